@@ -1,0 +1,25 @@
+// The keyboard poll of the flight loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace tavro {
+
+// The text of one key press: empty, one byte (the character code), or the byte 0 followed by the
+// scan code.
+struct KeyText {
+  uint8_t length = 0;
+  std::array<uint8_t, 2> bytes{};
+
+  // Equal to the one-byte text holding `c`: same length, same byte, no folding of case.
+  bool is(char c) const { return length == 1 && bytes[0] == static_cast<uint8_t>(c); }
+  friend bool operator==(const KeyText&, const KeyText&) = default;
+};
+
+// Takes the oldest pending key press without waiting; the empty text when there is none.
+KeyText pollKey(Platform& platform);
+
+}  // namespace tavro

@@ -1,0 +1,8 @@
+// The PC's glyphs: not loaded yet (an empty set).
+#include "platform/glyphs.h"
+
+namespace tavro {
+
+GlyphSet loadPcGlyphs() { return GlyphSet{}; }
+
+}  // namespace tavro

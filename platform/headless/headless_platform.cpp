@@ -1,0 +1,53 @@
+#include "platform/headless/headless_platform.h"
+
+#include <algorithm>
+#include <cfenv>
+
+namespace tavro {
+
+HeadlessPlatform::HeadlessPlatform(const GlyphSet& glyphs, Options options)
+    : glyphs_(glyphs), options_(std::move(options)) {
+  std::stable_sort(options_.keys.begin(), options_.keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
+  std::sort(options_.snapshotPasses.begin(), options_.snapshotPasses.end());
+}
+
+void HeadlessPlatform::switchMode(uint8_t adapterMode) {
+  if (surface_ && isGraphicsMode(*surface_) && adapterMode != surface_->adapterMode) {
+    lastGraphics_ = *surface_;
+  }
+}
+
+std::optional<KeyPress> HeadlessPlatform::takeKey() {
+  const uint64_t pass = ++passes_;
+  auto& keys = options_.keys;
+  while (nextKey_ < keys.size() && keys[nextKey_].pass <= pass) {
+    if (keys[nextKey_].pass == pass) queue_.push(keys[nextKey_].key);
+    ++nextKey_;
+  }
+  auto& snaps = options_.snapshotPasses;
+  if (nextSnapshot_ < snaps.size() && snaps[nextSnapshot_] <= pass) {
+    // Writing pictures is the platform's own business: whatever it does to the floating-point
+    // flags must not look like a fault of the program.
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    while (nextSnapshot_ < snaps.size() && snaps[nextSnapshot_] <= pass) {
+      if (snaps[nextSnapshot_] == pass && options_.onSnapshot && surface_) {
+        options_.onSnapshot(pass, *surface_);
+      }
+      ++nextSnapshot_;
+    }
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  }
+  if (options_.passLimit && pass >= *options_.passLimit) {
+    throw HeadlessEnd{0, HeadlessEnd::Kind::limit};
+  }
+  return queue_.pop();
+}
+
+void HeadlessPlatform::exit(int status, EndReason reason) {
+  throw HeadlessEnd{status, reason == EndReason::programEnd ? HeadlessEnd::Kind::exit
+                                                             : HeadlessEnd::Kind::error};
+}
+
+}  // namespace tavro

@@ -1,0 +1,74 @@
+// The headless platform: no display and no keyboard. Key presses come from a script, the clock is
+// the pass counter (one pass is one poll of the keyboard), pictures are taken at polls, and what
+// is written to the text screen is kept. Its exit unwinds to the caller, so that tests and the
+// replay tool can run the whole program and look at the result.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/key_queue.h"
+#include "platform/platform.h"
+
+namespace tavro {
+
+// Thrown by the headless platform where a real one would end the process.
+struct HeadlessEnd {
+  enum class Kind { exit, error, limit };
+  int status = 0;
+  Kind kind = Kind::exit;
+};
+
+class HeadlessPlatform final : public Platform {
+ public:
+  struct ScriptedKey {
+    uint64_t pass = 1;  // the key enters the queue just before poll number `pass`
+    KeyPress key;
+  };
+  struct Options {
+    std::vector<ScriptedKey> keys;
+    // Stop inside poll number N, before it takes a key.
+    std::optional<uint64_t> passLimit;
+    // Called at these polls, before the poll takes a key, with the surface as it stands.
+    std::vector<uint64_t> snapshotPasses;
+    std::function<void(uint64_t pass, const DisplaySurface&)> onSnapshot;
+  };
+
+  HeadlessPlatform(const GlyphSet& glyphs, Options options);
+  explicit HeadlessPlatform(const GlyphSet& glyphs) : HeadlessPlatform(glyphs, Options{}) {}
+
+  DisplayStart displayStart() override { return DisplayStart{}; }
+  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
+  void switchMode(uint8_t adapterMode) override;
+  void surfaceWritten(std::size_t bytes) override { bytesWritten_ += bytes; }
+  void writeText(std::string_view text) override { text_.append(text); }
+  const GlyphSet& glyphs() override { return glyphs_; }
+  std::optional<KeyPress> takeKey() override;
+  [[noreturn]] void exit(int status, EndReason reason) override;
+
+  // Puts a key press into the queue now (dropped when 15 are waiting).
+  bool press(KeyPress key) { return queue_.push(key); }
+
+  uint64_t passes() const { return passes_; }
+  std::size_t bytesWritten() const { return bytesWritten_; }
+  const std::string& textScreen() const { return text_; }
+  // The surface as it stood when the display last left a graphics mode, if it ever did.
+  const std::optional<DisplaySurface>& lastGraphicsPicture() const { return lastGraphics_; }
+
+ private:
+  const GlyphSet& glyphs_;
+  const DisplaySurface* surface_ = nullptr;
+  Options options_;
+  std::size_t nextKey_ = 0;
+  std::size_t nextSnapshot_ = 0;
+  KeyQueue queue_;
+  uint64_t passes_ = 0;
+  std::size_t bytesWritten_ = 0;
+  std::string text_;
+  std::optional<DisplaySurface> lastGraphics_;
+};
+
+}  // namespace tavro

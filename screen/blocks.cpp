@@ -1,0 +1,156 @@
+// Block capture and placement on the packed picture, whole bytes at a time.
+#include "screen/blocks.h"
+
+#include <cstring>
+
+#include "screen/rounding.h"
+#include "screen/screen.h"
+
+namespace tavro {
+namespace {
+
+uint8_t combine(BlockAction action, uint8_t screen, uint8_t block) {
+  switch (action) {
+    case BlockAction::xorPixels:
+      return screen ^ block;
+    case BlockAction::orPixels:
+      return screen | block;
+    case BlockAction::andPixels:
+      return screen & block;
+    case BlockAction::copyPixels:
+      return block;
+    case BlockAction::copyInverted:
+      return static_cast<uint8_t>(~block);
+  }
+  return screen;
+}
+
+// Places the rows of a block with its left edge `shift` bits (2 x (x mod 4)) into the first
+// screen byte of each row. Only the bits under the block's w pixels change: the first and last
+// screen bytes of a row are masked, the bytes between are combined whole.
+template <BlockAction kAction>
+void placeRows(uint8_t* screen, const uint8_t* block, unsigned width, unsigned height,
+               unsigned shift) {
+  const unsigned rowBytes = static_cast<unsigned>(blockRowBytes(width));
+  const unsigned endBit = shift + 2 * width;  // one past the last bit, from the first byte
+  const unsigned screenBytes = (endBit + 7) / 8;
+  const auto firstMask = static_cast<uint8_t>(0xFFu >> shift);
+  const auto lastMask = static_cast<uint8_t>(0xFFu << (8 * screenBytes - endBit));
+  for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
+    unsigned window = 0;  // the last two block bytes, so each screen byte takes its shifted bits
+    for (unsigned j = 0; j < screenBytes; ++j) {
+      window = (window << 8) | (j < rowBytes ? block[j] : 0u);
+      const auto b = static_cast<uint8_t>(window >> shift);
+      uint8_t mask = 0xFF;
+      if (j == 0) mask &= firstMask;
+      if (j == screenBytes - 1) mask &= lastMask;
+      const uint8_t s = screen[j];
+      screen[j] = static_cast<uint8_t>((s & ~mask) | (combine(kAction, s, b) & mask));
+    }
+  }
+}
+
+}  // namespace
+
+Screen::ResolvedPoint Screen::resolvePoint(float x, float y, bool relative) {
+  const std::optional<int16_t> py = roundToInt16(y);
+  const std::optional<int16_t> px = roundToInt16(x);
+  if (!px || !py) return {surface_.lastPoint, false};  // nothing representable to store
+  Point p{*px, *py};
+  if (relative) {
+    p.x = static_cast<int16_t>(static_cast<uint16_t>(p.x) + static_cast<uint16_t>(surface_.lastPoint.x));
+    p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y) + static_cast<uint16_t>(surface_.lastPoint.y));
+  }
+  surface_.lastPoint = p;  // a refused point still becomes the last point
+  const int sx = p.x + surface_.viewportOrigin.x;
+  const int sy = p.y + surface_.viewportOrigin.y;
+  const Window& w = surface_.graphicsWindow;
+  const bool inside = w.left <= sx && sx <= w.right && w.top <= sy && sy <= w.bottom;
+  return {{static_cast<int16_t>(sx), static_cast<int16_t>(sy)}, inside};
+}
+
+void Screen::captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
+                          std::span<uint8_t> storage) {
+  // Blocks are stored in the packed form of the four-colour mode; the 640 x 200 mode has no
+  // block format here, so it refuses them like the text modes.
+  if (!isFourColourMode(surface_)) raise(error::kIllegalCall);
+  const ResolvedPoint second = resolvePoint(x2, y2, (relativeFlags & 1) != 0);
+  if (!second.usable) raise(error::kIllegalCall);
+  const ResolvedPoint first = resolvePoint(x1, y1, (relativeFlags & 2) != 0);
+  if (!first.usable) raise(error::kIllegalCall);
+
+  const int left = std::min(first.point.x, second.point.x);
+  const int right = std::max(first.point.x, second.point.x);
+  const int top = std::min(first.point.y, second.point.y);
+  const int bottom = std::max(first.point.y, second.point.y);
+  const auto width = static_cast<unsigned>(right - left + 1);
+  const auto height = static_cast<unsigned>(bottom - top + 1);
+  const std::size_t needed = blockBytes(width, height);
+  if (needed > 0xFFFF || storage.size() < needed) raise(error::kIllegalCall);
+
+  storage[0] = static_cast<uint8_t>(width);
+  storage[1] = static_cast<uint8_t>(width >> 8);
+  storage[2] = static_cast<uint8_t>(height);
+  storage[3] = static_cast<uint8_t>(height >> 8);
+  const std::size_t rowBytes = blockRowBytes(width);
+  const unsigned shift = 2 * static_cast<unsigned>(left % 4);
+  const auto tailMask = static_cast<uint8_t>(0xFFu << (8 * rowBytes - 2 * width));
+  uint8_t* out = storage.data() + kBlockHeaderBytes;
+  for (int y = top; y <= bottom; ++y, out += rowBytes) {
+    // Two screen bytes at a time bring the rectangle's first pixel into the top bits; the byte
+    // after the row's end is read but masked away (the picture has slack after its last row).
+    const uint8_t* in = surface_.pixels.data() + y * kBytesPerRow + left / 4;
+    for (std::size_t k = 0; k < rowBytes; ++k) {
+      const unsigned pair = static_cast<unsigned>(in[k] << 8 | in[k + 1]);
+      out[k] = static_cast<uint8_t>(pair >> (8 - shift));
+    }
+    out[rowBytes - 1] &= tailMask;
+  }
+}
+
+void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int action) {
+  if (!isFourColourMode(surface_)) raise(error::kIllegalCall);
+  const ResolvedPoint at = resolvePoint(x, y, (action & kRelativePlacement) != 0);
+  if (!at.usable) raise(error::kIllegalCall);
+  if (storage.empty()) raise(error::kIllegalCall);
+  // A storage too short for its own header or for the rows the header claims is refused rather
+  // than read past its end; so are the action codes 5 to 127, which name no action.
+  if (storage.size() < kBlockHeaderBytes) raise(error::kIllegalCall);
+  const unsigned w = blockWidth(storage);
+  const unsigned h = blockHeight(storage);
+  if (blockBytes(w, h) > storage.size()) raise(error::kIllegalCall);
+  const int code = action & 0x7F;
+  if (code > static_cast<int>(BlockAction::copyInverted)) raise(error::kIllegalCall);
+  // A block of width or height 0 covers no pixel: nothing changes, wherever it is placed.
+  if (w == 0 || h == 0) return;
+  const Window& win = surface_.graphicsWindow;
+  const int farX = at.point.x + static_cast<int>(w) - 1;
+  const int farY = at.point.y + static_cast<int>(h) - 1;
+  if (farX < win.left || farX > win.right || farY < win.top || farY > win.bottom) {
+    raise(error::kIllegalCall);
+  }
+
+  uint8_t* screen = surface_.pixels.data() + at.point.y * kBytesPerRow + at.point.x / 4;
+  const uint8_t* rows = storage.data() + kBlockHeaderBytes;
+  const unsigned shift = 2 * static_cast<unsigned>(at.point.x % 4);
+  switch (static_cast<BlockAction>(code)) {
+    case BlockAction::xorPixels:
+      placeRows<BlockAction::xorPixels>(screen, rows, w, h, shift);
+      break;
+    case BlockAction::orPixels:
+      placeRows<BlockAction::orPixels>(screen, rows, w, h, shift);
+      break;
+    case BlockAction::andPixels:
+      placeRows<BlockAction::andPixels>(screen, rows, w, h, shift);
+      break;
+    case BlockAction::copyPixels:
+      placeRows<BlockAction::copyPixels>(screen, rows, w, h, shift);
+      break;
+    case BlockAction::copyInverted:
+      placeRows<BlockAction::copyInverted>(screen, rows, w, h, shift);
+      break;
+  }
+  platform_.surfaceWritten(h * ((shift + 2 * w + 7) / 8));
+}
+
+}  // namespace tavro

@@ -1,0 +1,20 @@
+#include "screen/error.h"
+
+#include <cfenv>
+
+namespace tavro {
+
+void checkPendingFault(int place) {
+  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  if (raised == 0) return;
+  std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  // A division by zero is named as such; an overflow or an invalid operation is an overflow.
+  if ((raised & FE_DIVBYZERO) != 0) throw Error(error::kDivisionByZero, place);
+  throw Error(error::kOverflow, place);
+}
+
+std::string errorReportText(const Error& e) {
+  return "Error " + std::to_string(e.number()) + " at pgm-ctr: " + std::to_string(e.place());
+}
+
+}  // namespace tavro

@@ -1,0 +1,83 @@
+// The screen layer: the one display surface and every operation on it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "screen/display_surface.h"
+#include "screen/error.h"
+#include "screen/macro_variables.h"
+#include "screen/optional_args.h"
+
+namespace tavro {
+
+// Owns the DisplaySurface for the whole run and shows it through the platform. Its operations
+// live in files named after what they hold: modes.cpp, blocks.cpp, macro_interpreter.cpp,
+// line_plot.cpp, text.cpp.
+class Screen {
+ public:
+  // Takes over the display in the state the platform found it at start (its mode, its cursor).
+  explicit Screen(Platform& platform);
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  DisplaySurface& surface() { return surface_; }
+  const DisplaySurface& surface() const { return surface_; }
+  Platform& platform() { return platform_; }
+
+  // The place in the program from which the next operations are called: the number that the
+  // error report gives after "pgm-ctr:". Returns *this so that a call reads
+  // screen.at(place).placeBlock(...).
+  Screen& at(int place) {
+    place_ = place;
+    return *this;
+  }
+  int place() const { return place_; }
+  [[noreturn]] void raise(int number) const { throw Error(number, place_); }
+
+  // Display surface and modes.
+  void setScreenMode(const ModeArgs& args);
+  void setColors(const ColourArgs& args);
+  void clearScreen();
+  void hideKeyLine();
+  // Gives the display back in the mode found at start, as the end of the program and the error
+  // report do (palette, cursor, start mode).
+  void giveBackDisplay();
+  // Gives the display back and ends the process with exit status 0.
+  [[noreturn]] void endProgram();
+
+  // Blocks.
+  struct ResolvedPoint {
+    Point point;
+    bool usable = false;
+  };
+  ResolvedPoint resolvePoint(float x, float y, bool relative);
+  void captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
+                    std::span<uint8_t> storage);
+  void placeBlock(float x, float y, std::span<const uint8_t> storage, int action);
+
+  // Drawing macros.
+  void drawMacro(std::string_view text);
+  MacroVariables& variables() { return variables_; }
+
+  // Lines.
+  void plotLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour,
+                uint16_t style = 0xFFFF);
+
+  // Text on the graphics screen.
+  void printText(std::string_view text);
+  void endLine();
+
+ private:
+  void loadModeParameters();
+  void switchAdapterMode(uint8_t adapterMode);
+
+  Platform& platform_;
+  DisplaySurface surface_;
+  MacroVariables variables_;
+  int place_ = 0;
+};
+
+}  // namespace tavro

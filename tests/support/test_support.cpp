@@ -1,0 +1,10 @@
+#include "support/test_support.h"
+
+namespace tavro::testing {
+
+const GlyphSet& pcGlyphs() {
+  static const GlyphSet glyphs = loadPcGlyphs();
+  return glyphs;
+}
+
+}  // namespace tavro::testing
