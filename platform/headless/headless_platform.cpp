@@ -40,14 +40,25 @@ std::optional<KeyPress> HeadlessPlatform::takeKey() {
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   }
   if (options_.passLimit && pass >= *options_.passLimit) {
-    throw HeadlessEnd{0, HeadlessEnd::Kind::limit};
+    end({0, HeadlessEnd::Kind::limit});
   }
   return queue_.pop();
 }
 
 void HeadlessPlatform::exit(int status, EndReason reason) {
-  throw HeadlessEnd{status, reason == EndReason::programEnd ? HeadlessEnd::Kind::exit
-                                                             : HeadlessEnd::Kind::error};
+  end({status,
+       reason == EndReason::programEnd ? HeadlessEnd::Kind::exit : HeadlessEnd::Kind::error});
+}
+
+void HeadlessPlatform::end(HeadlessEnd how) {
+  if (surface_ != nullptr) final_ = *surface_;
+  throw how;
+}
+
+const DisplaySurface* HeadlessPlatform::lastPictureOfRun() const {
+  if (final_ && isGraphicsMode(*final_)) return &*final_;
+  if (lastGraphics_) return &*lastGraphics_;
+  return final_ ? &*final_ : nullptr;
 }
 
 }  // namespace tavro

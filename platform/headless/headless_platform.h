@@ -57,6 +57,11 @@ class HeadlessPlatform final : public Platform {
   const std::string& textScreen() const { return text_; }
   // The surface as it stood when the display last left a graphics mode, if it ever did.
   const std::optional<DisplaySurface>& lastGraphicsPicture() const { return lastGraphics_; }
+  // The surface as it stood when the run ended (the screen layer may be gone by then).
+  const std::optional<DisplaySurface>& finalSurface() const { return final_; }
+  // The last graphics picture before the run ended: the surface itself when the run ended in a
+  // graphics mode, else the picture the display last left; empty when it never showed one.
+  const DisplaySurface* lastPictureOfRun() const;
 
  private:
   const GlyphSet& glyphs_;
@@ -69,6 +74,9 @@ class HeadlessPlatform final : public Platform {
   std::size_t bytesWritten_ = 0;
   std::string text_;
   std::optional<DisplaySurface> lastGraphics_;
+  std::optional<DisplaySurface> final_;
+
+  [[noreturn]] void end(HeadlessEnd how);
 };
 
 }  // namespace tavro

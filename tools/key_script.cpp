@@ -1,0 +1,65 @@
+#include "tools/key_script.h"
+
+#include <charconv>
+
+namespace tavro {
+namespace {
+
+std::optional<uint64_t> parseDecimal(std::string_view s, uint64_t max) {
+  if (s.empty() || s[0] < '0' || s[0] > '9') return std::nullopt;
+  uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v > max) return std::nullopt;
+  return v;
+}
+
+std::optional<KeyPress> parseKey(std::string_view key) {
+  if (key.size() == 1) {
+    const auto c = static_cast<unsigned char>(key[0]);
+    if (c < 0x21 || c > 0x7E) return std::nullopt;
+    return KeyPress{c, 0};
+  }
+  if (key.starts_with("byte:")) {
+    const auto code = parseDecimal(key.substr(5), 255);
+    if (!code) return std::nullopt;
+    // A character code of 0 comes out of the poll as the two-byte text 0, 0 (the keyboard
+    // delivers no one-byte text of code 0); the key table treats both alike.
+    return KeyPress{static_cast<uint8_t>(*code), 0};
+  }
+  if (key.starts_with("scan:")) {
+    const auto code = parseDecimal(key.substr(5), 255);
+    if (!code) return std::nullopt;
+    return KeyPress{0, static_cast<uint8_t>(*code)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
+    std::string_view text) {
+  std::vector<HeadlessPlatform::ScriptedKey> keys;
+  int number = 0;
+  for (std::string_view line : scriptLines(text)) {
+    ++number;
+    if (isSkippedLine(line)) continue;
+    std::string message;
+    const std::optional<std::vector<Token>> tokens = tokenize(line, message);
+    if (!tokens || tokens->size() != 2 || (*tokens)[0].quoted || (*tokens)[1].quoted) {
+      return ScriptError{number, "expected 'PASS KEY'"};
+    }
+    const auto pass = parseDecimal((*tokens)[0].text, UINT64_MAX);
+    if (!pass || *pass == 0) {
+      return ScriptError{number, "PASS must be a whole number from 1 on"};
+    }
+    const std::optional<KeyPress> key = parseKey((*tokens)[1].text);
+    if (!key) {
+      return ScriptError{number,
+                         "KEY must be one printable character, byte:N or scan:N (N from 0 to 255)"};
+    }
+    keys.push_back({*pass, *key});
+  }
+  return keys;
+}
+
+}  // namespace tavro
