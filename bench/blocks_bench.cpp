@@ -12,7 +12,8 @@ using namespace tavro;
 // A 40 x 31 block with a figure in it, captured from the screen.
 std::vector<uint8_t> figureBlock(Screen& screen) {
   for (int y = 85; y <= 115; ++y) {
-    for (int x = 139; x <= 178; ++x) setPixel(screen.surface(), x, y, static_cast<uint8_t>((x * 7 + y * 3) % 4));
+    for (int x = 139; x <= 178; ++x)
+      setPixel(screen.surface(), x, y, static_cast<uint8_t>((x * 7 + y * 3) % 4));
   }
   std::vector<uint8_t> block(604);
   screen.captureBlock(139, 85, 178, 115, 0, block);

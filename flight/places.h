@@ -21,7 +21,8 @@ inline constexpr int kDrawTiltedB = 13;
 inline constexpr int kCaptureTiltedB = 14;
 inline constexpr int kClearForTitle = 15;
 inline constexpr int kSetTitleColours = 16;
-inline constexpr int kPrintTitle = 17;  // the six lines: 17, 19, ..., 27; their line ends 18, ..., 28
+inline constexpr int kPrintTitle =
+    17;  // the six lines: 17, 19, ..., 27; their line ends 18, ..., 28
 inline constexpr int kEndTitleLine = 18;
 
 // Flight loop.

@@ -36,10 +36,8 @@ void buildFramesAndTitle(Screen& screen, const MacroTexts& macros, FrameSet& fra
   screen.at(place::kSetScreenMode).setScreenMode(ModeArgs::leading(1));
   buildFrame(screen, macros.levelMacroA, kLevelBox, frames.levelFrameA, place::kClearForLevelA);
   buildFrame(screen, macros.levelMacroB, kLevelBox, frames.levelFrameB, place::kClearForLevelB);
-  buildFrame(screen, macros.tiltedMacroA, kTiltedBox, frames.tiltedFrameA,
-             place::kClearForTiltedA);
-  buildFrame(screen, macros.tiltedMacroB, kTiltedBox, frames.tiltedFrameB,
-             place::kClearForTiltedB);
+  buildFrame(screen, macros.tiltedMacroA, kTiltedBox, frames.tiltedFrameA, place::kClearForTiltedA);
+  buildFrame(screen, macros.tiltedMacroB, kTiltedBox, frames.tiltedFrameB, place::kClearForTiltedB);
   screen.at(place::kClearForTitle).clearScreen();
   screen.at(place::kSetTitleColours).setColors(ColourArgs::leading(4, 0));
   int linePlace = place::kPrintTitle;

@@ -3,6 +3,8 @@
 
 namespace tavro {
 
-GlyphSet loadPcGlyphs() { return GlyphSet{}; }
+GlyphSet loadPcGlyphs() {
+  return GlyphSet{};
+}
 
 }  // namespace tavro

@@ -58,8 +58,10 @@ Screen::ResolvedPoint Screen::resolvePoint(float x, float y, bool relative) {
   if (!px || !py) return {surface_.lastPoint, false};  // nothing representable to store
   Point p{*px, *py};
   if (relative) {
-    p.x = static_cast<int16_t>(static_cast<uint16_t>(p.x) + static_cast<uint16_t>(surface_.lastPoint.x));
-    p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y) + static_cast<uint16_t>(surface_.lastPoint.y));
+    p.x = static_cast<int16_t>(static_cast<uint16_t>(p.x) +
+                               static_cast<uint16_t>(surface_.lastPoint.x));
+    p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y) +
+                               static_cast<uint16_t>(surface_.lastPoint.y));
   }
   surface_.lastPoint = p;  // a refused point still becomes the last point
   const int sx = p.x + surface_.viewportOrigin.x;

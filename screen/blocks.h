@@ -20,7 +20,9 @@ inline constexpr int kRelativePlacement = 0x80;  // bit 7 of the action: the poi
 // Header: width in pixels, then height, 16-bit little-endian each; then the rows, four pixels to
 // a byte, each row starting on a new byte.
 inline constexpr std::size_t kBlockHeaderBytes = 4;
-inline std::size_t blockRowBytes(unsigned width) { return (width + 3u) / 4u; }
+inline std::size_t blockRowBytes(unsigned width) {
+  return (width + 3u) / 4u;
+}
 inline std::size_t blockBytes(unsigned width, unsigned height) {
   return kBlockHeaderBytes + height * blockRowBytes(width);
 }

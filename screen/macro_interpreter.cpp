@@ -3,6 +3,8 @@
 
 namespace tavro {
 
-void Screen::drawMacro(std::string_view) { raise(error::kIllegalCall); }
+void Screen::drawMacro(std::string_view) {
+  raise(error::kIllegalCall);
+}
 
 }  // namespace tavro

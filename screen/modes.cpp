@@ -19,7 +19,9 @@ bool isText40(uint8_t adapterMode) {
   return adapterMode == adapter::kText40Mono || adapterMode == adapter::kText40;
 }
 
-uint16_t blankCell(uint8_t attribute) { return static_cast<uint16_t>(attribute << 8 | ' '); }
+uint16_t blankCell(uint8_t attribute) {
+  return static_cast<uint16_t>(attribute << 8 | ' ');
+}
 
 }  // namespace
 
@@ -101,7 +103,8 @@ void Screen::loadModeParameters() {
   s.graphicsWindow = {0, static_cast<int16_t>(s.pictureWidth - 1), 0,
                       static_cast<int16_t>(s.pictureHeight - 1)};
   s.viewportOrigin = {0, 0};
-  s.lastPoint = {static_cast<int16_t>(s.pictureWidth / 2), static_cast<int16_t>(s.pictureHeight / 2)};
+  s.lastPoint = {static_cast<int16_t>(s.pictureWidth / 2),
+                 static_cast<int16_t>(s.pictureHeight / 2)};
 }
 
 void Screen::switchAdapterMode(uint8_t adapterMode) {
@@ -153,7 +156,9 @@ void Screen::setScreenMode(const ModeArgs& args) {
   s.textColor = s.colorMask;
 
   // Pages, tested after the switch has taken effect.
-  const auto page = [&](int i) { return static_cast<uint16_t>(args.value[static_cast<size_t>(i)]); };
+  const auto page = [&](int i) {
+    return static_cast<uint16_t>(args.value[static_cast<size_t>(i)]);
+  };
   if ((args.has(2) && page(2) > s.highestPage) || (args.has(3) && page(3) > s.highestPage)) {
     platform_.surfaceWritten(0);
     raise(error::kIllegalCall);
@@ -190,8 +195,7 @@ void Screen::setColors(const ColourArgs& args) {
           static_cast<uint8_t>((s.textAttribute & 0x70u) | foreground | (blinking ? 0x80u : 0u));
     }
     if (args.has(1)) {
-      s.textAttribute =
-          static_cast<uint8_t>((s.textAttribute & 0x8Fu) | ((arg(1) * 16u) & 0x70u));
+      s.textAttribute = static_cast<uint8_t>((s.textAttribute & 0x8Fu) | ((arg(1) * 16u) & 0x70u));
     }
     if (args.has(2)) s.borderColor = static_cast<uint8_t>(arg(2));
   }

@@ -19,7 +19,8 @@ struct OptionalArgs {
   static OptionalArgs leading(V... v) {
     OptionalArgs a;
     int i = 0;
-    ((a.value[static_cast<size_t>(i)] = static_cast<int16_t>(v), a.presence |= 1u << (N - 1 - i), ++i),
+    ((a.value[static_cast<size_t>(i)] = static_cast<int16_t>(v), a.presence |= 1u << (N - 1 - i),
+      ++i),
      ...);
     return a;
   }

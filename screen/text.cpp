@@ -3,7 +3,11 @@
 
 namespace tavro {
 
-void Screen::printText(std::string_view) { raise(error::kIllegalCall); }
-void Screen::endLine() { raise(error::kIllegalCall); }
+void Screen::printText(std::string_view) {
+  raise(error::kIllegalCall);
+}
+void Screen::endLine() {
+  raise(error::kIllegalCall);
+}
 
 }  // namespace tavro

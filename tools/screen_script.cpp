@@ -223,12 +223,11 @@ std::string stateLine(const DisplaySurface& s) {
                 "mode=%d adapter=%d lastPoint=%d,%d drawColor=%u textColor=%u textCursor=%d,%d "
                 "background=%u palette=%u bright=%d burstOff=%d angle=%d angleBits=%08x scale=%u "
                 "window=%d,%d,%d,%d",
-                s.screenMode, s.adapterMode, s.lastPoint.x, s.lastPoint.y, s.drawColor,
-                s.textColor, s.textCursor.row, s.textCursor.column, s.backgroundColor,
-                s.paletteSelect, s.brightPalette ? 1 : 0, s.colorBurstOff ? 1 : 0,
-                s.macro.angleDegrees, std::bit_cast<uint32_t>(s.macro.angleRadians),
-                s.macro.scale, s.graphicsWindow.left, s.graphicsWindow.right,
-                s.graphicsWindow.top, s.graphicsWindow.bottom);
+                s.screenMode, s.adapterMode, s.lastPoint.x, s.lastPoint.y, s.drawColor, s.textColor,
+                s.textCursor.row, s.textCursor.column, s.backgroundColor, s.paletteSelect,
+                s.brightPalette ? 1 : 0, s.colorBurstOff ? 1 : 0, s.macro.angleDegrees,
+                std::bit_cast<uint32_t>(s.macro.angleRadians), s.macro.scale, s.graphicsWindow.left,
+                s.graphicsWindow.right, s.graphicsWindow.top, s.graphicsWindow.bottom);
   return buf;
 }
 
@@ -280,7 +279,8 @@ std::optional<ScriptError> ScreenScriptRunner::runOne(const ScreenCommand& c, st
     }
     case Op::placeBlock: {
       const auto it = storages_.find(c.name);
-      if (it == storages_.end()) return ScriptError{c.line, "placeBlock: no block storage '" + c.name + "'"};
+      if (it == storages_.end())
+        return ScriptError{c.line, "placeBlock: no block storage '" + c.name + "'"};
       screen.placeBlock(c.reals[0], c.reals[1], it->second, c.ints[0]);
       break;
     }
@@ -296,7 +296,8 @@ std::optional<ScriptError> ScreenScriptRunner::runOne(const ScreenCommand& c, st
       break;
     case Op::block: {
       const auto it = storages_.find(c.name);
-      if (it == storages_.end()) return ScriptError{c.line, "block: no block storage '" + c.name + "'"};
+      if (it == storages_.end())
+        return ScriptError{c.line, "block: no block storage '" + c.name + "'"};
       std::span<const uint8_t> bytes = it->second;
       size_t used = bytes.size();
       if (bytes.size() >= kBlockHeaderBytes) {

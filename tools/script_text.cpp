@@ -9,7 +9,9 @@
 namespace tavro {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -119,8 +121,8 @@ std::optional<float> parseReal(std::string_view token) {
     return std::nullopt;
   }
   float value = 0;
-  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value,
-                                         std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
   return negative ? -value : value;
 }

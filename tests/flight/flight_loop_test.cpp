@@ -161,13 +161,13 @@ TEST_F(FlightLoop, TiltedPairIsPlacedAndItsRightColumnsStayWhenLevelReturns) {
   EXPECT_EQ(at(30 + 16, 60 + 18), 0);  // tiltedB's mark
   EXPECT_TRUE(solidRow(60, 30, 69, 3));
   pass();
-  EXPECT_EQ(at(30 + 12, 60 + 16), 0);  // level again
+  EXPECT_EQ(at(30 + 12, 60 + 16), 0);    // level again
   EXPECT_TRUE(solidRow(60, 68, 69, 3));  // the two right-most tilted columns stay behind
 }
 
 TEST_F(FlightLoop, OtherKeysChangeNothing) {
   pass();
-  const std::vector<KeyPress> ignored = {{'O', 0}, {'P', 0}, {'Q', 0}, {'A', 0}, {3, 0},
+  const std::vector<KeyPress> ignored = {{'O', 0}, {'P', 0}, {'Q', 0}, {'A', 0},  {3, 0},
                                          {0, 72},  {0, 59},  {0, 'p'}, {0x97, 0}, {' ', 0}};
   for (const KeyPress k : ignored) {
     pass(k);

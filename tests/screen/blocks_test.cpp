@@ -21,7 +21,8 @@ class Blocks : public ::testing::Test {
 
   void fillRandom(uint32_t seed) {
     std::mt19937 rng(seed);
-    for (int i = 0; i < kPixelBytes; ++i) surface().pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(rng());
+    for (int i = 0; i < kPixelBytes; ++i)
+      surface().pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(rng());
   }
   int errorOf(const std::function<void()>& op) {
     try {
@@ -66,7 +67,8 @@ TEST_F(Blocks, CaptureOfTheLevelBoxGivesHeaderAndMaskedRows) {
             (std::vector<uint8_t>{0x26, 0x00, 0x1F, 0x00}));
   for (unsigned r = 0; r < 31; ++r) {
     for (unsigned k = 0; k < 38; ++k) {
-      ASSERT_EQ(blockPixel(storage, k, r), pixelAt(surface(), 141 + static_cast<int>(k), 85 + static_cast<int>(r)))
+      ASSERT_EQ(blockPixel(storage, k, r),
+                pixelAt(surface(), 141 + static_cast<int>(k), 85 + static_cast<int>(r)))
           << k << "," << r;
     }
     EXPECT_EQ(storage[4 + r * 10 + 9] & 0x0F, 0) << "row " << r;  // beyond the width: 0
@@ -105,10 +107,12 @@ TEST_F(Blocks, CaptureAtEveryAlignmentAndWidthMatchesThePixels) {
     for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 16}) {
       const int right = std::min(left + width - 1, 319);
       std::vector<uint8_t> storage(blockBytes(static_cast<unsigned>(right - left + 1), 3));
-      screen.captureBlock(static_cast<float>(left), 197, static_cast<float>(right), 199, 0, storage);
+      screen.captureBlock(static_cast<float>(left), 197, static_cast<float>(right), 199, 0,
+                          storage);
       for (unsigned r = 0; r < 3; ++r) {
         for (int x = left; x <= right; ++x) {
-          ASSERT_EQ(blockPixel(storage, static_cast<unsigned>(x - left), r), pixelAt(surface(), x, 197 + static_cast<int>(r)))
+          ASSERT_EQ(blockPixel(storage, static_cast<unsigned>(x - left), r),
+                    pixelAt(surface(), x, 197 + static_cast<int>(r)))
               << left << " " << width << " " << x;
         }
       }
@@ -130,8 +134,8 @@ TEST_F(Blocks, RelativeCorners) {
   std::vector<uint8_t> storage(604);
   // Second corner relative to the old last point; first corner relative to the second.
   screen.captureBlock(-9, -4, 10, 20, 3, storage);
-  EXPECT_EQ(blockWidth(storage), 10u);   // 110 - 101 + 1
-  EXPECT_EQ(blockHeight(storage), 5u);   // 70 - 66 + 1
+  EXPECT_EQ(blockWidth(storage), 10u);  // 110 - 101 + 1
+  EXPECT_EQ(blockHeight(storage), 5u);  // 70 - 66 + 1
   EXPECT_EQ(surface().lastPoint, (Point{101, 66}));
 }
 
@@ -177,11 +181,13 @@ TEST_F(Blocks, EveryActionAtEveryAlignmentMatchesThePixelReference) {
             uint8_t expected = pixelAt(before, px, y);
             const bool inside = px >= x && px < x + static_cast<int>(width) && y >= 40 && y < 46;
             if (inside) {
-              expected = combined(action, expected,
-                                  blockPixel(block, static_cast<unsigned>(px - x), static_cast<unsigned>(y - 40)));
+              expected = combined(
+                  action, expected,
+                  blockPixel(block, static_cast<unsigned>(px - x), static_cast<unsigned>(y - 40)));
             }
             ASSERT_EQ(pixelAt(surface(), px, y), expected)
-                << "action " << action << " x " << x << " width " << width << " at " << px << "," << y;
+                << "action " << action << " x " << x << " width " << width << " at " << px << ","
+                << y;
           }
         }
         EXPECT_EQ(surface().lastPoint, (Point{static_cast<int16_t>(x), 40}));
@@ -241,13 +247,13 @@ TEST_F(Blocks, PlacementEdgesAndRefusals) {
     Point lastPoint;
   };
   const std::vector<Case> refused = {
-      {281, 160, tilted, 4, {281, 160}},                    // reaches past the right edge
-      {280, 170, tilted, 4, {280, 170}},                    // reaches past the bottom
-      {320, 0, tilted, 4, {320, 0}},                        // point outside
-      {10, 10, {}, 4, {10, 10}},                            // storage without elements
-      {10, 10, {1, 0}, 4, {10, 10}},                        // too short for a header
-      {10, 10, {8, 0, 2, 0, 0, 0, 0}, 4, {10, 10}},         // header claims more than is there
-      {10, 10, tilted, 5, {10, 10}},                        // no such action
+      {281, 160, tilted, 4, {281, 160}},             // reaches past the right edge
+      {280, 170, tilted, 4, {280, 170}},             // reaches past the bottom
+      {320, 0, tilted, 4, {320, 0}},                 // point outside
+      {10, 10, {}, 4, {10, 10}},                     // storage without elements
+      {10, 10, {1, 0}, 4, {10, 10}},                 // too short for a header
+      {10, 10, {8, 0, 2, 0, 0, 0, 0}, 4, {10, 10}},  // header claims more than is there
+      {10, 10, tilted, 5, {10, 10}},                 // no such action
       {10, 10, tilted, 127, {10, 10}},
   };
   for (const Case& c : refused) {

@@ -205,9 +205,9 @@ TEST(ShownColours, TableOfPalettesBrightnessAndColourSignal) {
     std::array<uint8_t, 4> colours;
   };
   const Case cases[] = {
-      {false, 0, false, {9, 2, 4, 6}},   {false, 0, true, {9, 10, 12, 14}},
-      {false, 1, false, {9, 3, 5, 7}},   {false, 1, true, {9, 11, 13, 15}},
-      {true, 0, false, {9, 3, 4, 7}},    {true, 1, true, {9, 11, 12, 15}},
+      {false, 0, false, {9, 2, 4, 6}}, {false, 0, true, {9, 10, 12, 14}},
+      {false, 1, false, {9, 3, 5, 7}}, {false, 1, true, {9, 11, 13, 15}},
+      {true, 0, false, {9, 3, 4, 7}},  {true, 1, true, {9, 11, 12, 15}},
   };
   for (const Case& c : cases) {
     DisplaySurface s;

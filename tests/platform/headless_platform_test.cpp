@@ -1,0 +1,90 @@
+// The headless platform: the key queue, scripted keys, pass counting and pictures at polls.
+#include "platform/headless/headless_platform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/key_queue.h"
+
+namespace tavro {
+namespace {
+
+const GlyphSet kNoGlyphs{};
+
+TEST(KeyQueue, KeepsFifteenPressesInOrderAndDropsTheRest) {
+  KeyQueue q;
+  for (uint8_t i = 1; i <= 20; ++i) EXPECT_EQ(q.push({i, 0}), i <= 15) << int{i};
+  EXPECT_EQ(q.size(), 15u);
+  for (uint8_t i = 1; i <= 15; ++i) EXPECT_EQ(q.pop(), (KeyPress{i, 0}));
+  EXPECT_FALSE(q.pop().has_value());
+  // Wrapping round the ring keeps the order.
+  for (uint8_t round = 0; round < 40; ++round) {
+    q.push({round, 1});
+    q.push({round, 2});
+    EXPECT_EQ(q.pop(), (KeyPress{round, 1}));
+    EXPECT_EQ(q.pop(), (KeyPress{round, 2}));
+  }
+}
+
+TEST(HeadlessPlatform, ScriptedKeysEnterJustBeforeTheirPoll) {
+  HeadlessPlatform::Options o;
+  o.keys = {{3, {'b', 0}}, {2, {'a', 0}}, {3, {'c', 0}}, {5, {0, 72}}};
+  HeadlessPlatform p(kNoGlyphs, o);
+  std::vector<std::optional<KeyPress>> got;
+  for (int i = 0; i < 6; ++i) got.push_back(p.takeKey());
+  const std::vector<std::optional<KeyPress>> expected = {std::nullopt,     KeyPress{'a', 0},
+                                                         KeyPress{'b', 0}, KeyPress{'c', 0},
+                                                         KeyPress{0, 72},  std::nullopt};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(p.passes(), 6u);
+}
+
+TEST(HeadlessPlatform, MoreThanFifteenPressesAtOnePassAreDropped) {
+  HeadlessPlatform::Options o;
+  for (int i = 0; i < 20; ++i) o.keys.push_back({1, {static_cast<uint8_t>('a' + i), 0}});
+  HeadlessPlatform p(kNoGlyphs, o);
+  int taken = 0;
+  while (p.takeKey()) ++taken;
+  EXPECT_EQ(taken, 15);
+}
+
+TEST(HeadlessPlatform, PicturesAtPollsAndTheLimitStopsBeforeTheKey) {
+  DisplaySurface surface;
+  HeadlessPlatform::Options o;
+  o.keys = {{3, {'p', 0}}};
+  o.passLimit = 3;
+  o.snapshotPasses = {3, 1, 9};
+  std::vector<uint64_t> seen;
+  o.onSnapshot = [&](uint64_t pass, const DisplaySurface& s) {
+    EXPECT_EQ(&s, &surface);
+    seen.push_back(pass);
+  };
+  HeadlessPlatform p(kNoGlyphs, o);
+  p.attach(surface);
+  p.takeKey();
+  p.takeKey();
+  try {
+    p.takeKey();
+    FAIL() << "no stop at the limit";
+  } catch (const HeadlessEnd& end) {
+    EXPECT_EQ(end.kind, HeadlessEnd::Kind::limit);
+  }
+  EXPECT_EQ(seen, (std::vector<uint64_t>{1, 3}));
+  EXPECT_EQ(p.passes(), 3u);
+  ASSERT_NE(p.lastPictureOfRun(), nullptr);
+}
+
+TEST(HeadlessPlatform, ExitUnwindsWithItsReason) {
+  HeadlessPlatform p(kNoGlyphs);
+  try {
+    p.exit(0, EndReason::errorReport);
+  } catch (const HeadlessEnd& end) {
+    EXPECT_EQ(end.kind, HeadlessEnd::Kind::error);
+    EXPECT_EQ(end.status, 0);
+  }
+  p.writeText("Error 5");
+  p.writeText(" at pgm-ctr: 1");
+  EXPECT_EQ(p.textScreen(), "Error 5 at pgm-ctr: 1");
+}
+
+}  // namespace
+}  // namespace tavro

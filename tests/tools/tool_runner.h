@@ -1,0 +1,59 @@
+// Runs a built tool as scripts outside the project do, and collects what it printed.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tavro::testing {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A fresh folder for one test's files, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string write(const std::string& name, const std::string& text) const {
+    std::ofstream(file(name), std::ios::binary) << text;
+    return file(name);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// `args` are passed through the shell as written (the tests quote their own paths).
+inline ToolRun runTool(const std::string& tool, const std::string& args, const TempDir& dir,
+                       const std::string& input = "") {
+  const std::string in = dir.write("stdin.txt", input);
+  const std::string command = std::string(TAVRO_BINARY_DIR) + "/" + tool + " " + args + " <'" + in +
+                              "' >'" + dir.file("stdout.txt") + "' 2>'" + dir.file("stderr.txt") +
+                              "'";
+  const int raw = std::system(command.c_str());
+  ToolRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = readFile(dir.file("stdout.txt"));
+  run.err = readFile(dir.file("stderr.txt"));
+  return run;
+}
+
+}  // namespace tavro::testing
