@@ -17,14 +17,16 @@ using testing::pcGlyphs;
 
 uint8_t framePixel(std::span<const uint8_t> frame, unsigned k, unsigned r) {
   const size_t rowBytes = blockRowBytes(blockWidth(frame));
-  return static_cast<uint8_t>((frame[kBlockHeaderBytes + r * rowBytes + k / 4] >> (6 - 2 * (k % 4))) & 3);
+  return static_cast<uint8_t>(
+      (frame[kBlockHeaderBytes + r * rowBytes + k / 4] >> (6 - 2 * (k % 4))) & 3);
 }
 
 // The rectangle at (x, y) holds the complement of `frame`, as a placement with copyInverted leaves.
 bool showsFrame(const DisplaySurface& s, int x, int y, std::span<const uint8_t> frame) {
   for (unsigned r = 0; r < blockHeight(frame); ++r) {
     for (unsigned k = 0; k < blockWidth(frame); ++k) {
-      if (pixelAt(s, x + static_cast<int>(k), y + static_cast<int>(r)) != 3 - framePixel(frame, k, r)) {
+      if (pixelAt(s, x + static_cast<int>(k), y + static_cast<int>(r)) !=
+          3 - framePixel(frame, k, r)) {
         return false;
       }
     }
@@ -137,11 +139,14 @@ TEST(StartUp, ScreenShowsOnlyTheTitle) {
   const GlyphSet& glyphs = pcGlyphs();
   for (size_t line = 0; line < kTitleLines.size(); ++line) {
     for (size_t i = 0; i < 26; ++i) {
-      const uint8_t code = i < kTitleLines[line].size() ? static_cast<uint8_t>(kTitleLines[line][i]) : ' ';
+      const uint8_t code =
+          i < kTitleLines[line].size() ? static_cast<uint8_t>(kTitleLines[line][i]) : ' ';
       for (int row = 0; row < 8; ++row) {
         for (int bit = 0; bit < 8; ++bit) {
-          const uint8_t expected = (glyphs.glyph[code][static_cast<size_t>(row)] >> (7 - bit)) & 1 ? 3 : 0;
-          ASSERT_EQ(pixelAt(s, static_cast<int>(8 * i) + bit, static_cast<int>(8 * line) + row), expected)
+          const uint8_t expected =
+              (glyphs.glyph[code][static_cast<size_t>(row)] >> (7 - bit)) & 1 ? 3 : 0;
+          ASSERT_EQ(pixelAt(s, static_cast<int>(8 * i) + bit, static_cast<int>(8 * line) + row),
+                    expected)
               << "line " << line << " char " << i;
         }
       }
@@ -167,8 +172,8 @@ struct Flight {
       end = e;
     }
   }
-  HeadlessPlatform::Options options(std::vector<HeadlessPlatform::ScriptedKey> keys,
-                                    uint64_t limit, bool everyPass) {
+  HeadlessPlatform::Options options(std::vector<HeadlessPlatform::ScriptedKey> keys, uint64_t limit,
+                                    bool everyPass) {
     HeadlessPlatform::Options o;
     o.keys = std::move(keys);
     o.passLimit = limit;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/tool_runner.h"
 
@@ -23,17 +24,17 @@ TEST(TavroReplay, EveryKeyFormAndPicturesAtPasses) {
   const std::string keys = dir.write("keys.txt",
                                      "# the helicopter goes right, then up\n"
                                      "\n"
-                                     "1 byte:112\n"   // p
-                                     "2 scan:72\n"    // the cursor key up: nothing
+                                     "1 byte:112\n"  // p
+                                     "2 scan:72\n"   // the cursor key up: nothing
                                      "3 ~\n"
-                                     "3 q\n"          // enters with ~, comes out a pass later
-                                     "5 byte:3\n"     // Ctrl-C: nothing
+                                     "3 q\n"       // enters with ~, comes out a pass later
+                                     "5 byte:3\n"  // Ctrl-C: nothing
                                      "6 X\n");
-  const auto run = runTool("tavro-replay",
-                           "--keys '" + keys + "' --dump 2:'" + dir.file("p2.pgm") +
-                               "' --dump=5:'" + dir.file("p5.pgm") + "' --dump-end '" +
-                               dir.file("end.pgm") + "'",
-                           dir);
+  const auto run =
+      runTool("tavro-replay",
+              "--keys '" + keys + "' --dump 2:'" + dir.file("p2.pgm") + "' --dump=5:'" +
+                  dir.file("p5.pgm") + "' --dump-end '" + dir.file("end.pgm") + "'",
+              dir);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "passes=6 end=exit\n");
@@ -96,7 +97,9 @@ TEST(TavroReplay, ScriptsAndOptionsThatCannotBeRead) {
     const auto run = runTool("tavro-replay", args, dir);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << args << " -> " << run.err;
-    if (!c.keys.empty()) EXPECT_NE(run.err.find("keys.txt"), std::string::npos) << run.err;
+    if (!c.keys.empty()) {
+      EXPECT_NE(run.err.find("keys.txt"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(run.out, "");
   }
   TempDir dir;
@@ -110,7 +113,11 @@ TEST(TavroReplay, TitlePictureInItsColours) {
   const auto run = runTool("tavro-replay", "--passes 1 --png 1:'" + dir.file("t.png") + "'", dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "passes=1 end=limit\n");
-  EXPECT_GT(readFile(dir.file("t.png")).size(), 100u);
+  const std::vector<uint32_t> rgb = testing::readPngRgb(dir.file("t.png"));
+  ASSERT_EQ(rgb.size(), 64000u);
+  EXPECT_EQ(rgb[199 * 320 + 319], 0xAA0000u);  // index 0 in the red background
+  // The T of the title: a bar across the top of the first cell, in white (index 3).
+  EXPECT_EQ(rgb[0 * 320 + 2], 0xAAAAAAu);
 }
 
 }  // namespace
