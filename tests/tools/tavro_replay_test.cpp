@@ -45,10 +45,12 @@ TEST(TavroReplay, EveryKeyFormAndPicturesAtPasses) {
   EXPECT_EQ(dumpPixel(p2, 71, 60), 3);  // the new rectangle reaches column 71
   EXPECT_EQ(dumpPixel(p2, 34, 59), 0);
   const std::string p5 = readFile(dir.file("p5.pgm"));
+  ASSERT_EQ(p5.size(), kHeader + 64000);
   EXPECT_EQ(dumpPixel(p5, 34, 58), 3);  // moved up 2 by the q of pass 4
   EXPECT_EQ(dumpPixel(p5, 71, 57), 0);
   // The end picture is the last one of the flight, not the blank text screen.
   const std::string end = readFile(dir.file("end.pgm"));
+  ASSERT_EQ(end.size(), kHeader + 64000);
   EXPECT_EQ(dumpPixel(end, 34, 58), 3);
 }
 
@@ -63,6 +65,7 @@ TEST(TavroReplay, PassLimitStopsBeforeThePollTakesItsKey) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "passes=3 end=limit\n");
   const std::string at3 = readFile(dir.file("at3.pgm"));
+  ASSERT_EQ(at3.size(), kHeader + 64000);
   EXPECT_EQ(at3, readFile(dir.file("end.pgm")));
   EXPECT_EQ(dumpPixel(at3, 30, 60), 3);
   EXPECT_EQ(dumpPixel(at3, 68, 60), 0);  // the p of pass 3 was never delivered
