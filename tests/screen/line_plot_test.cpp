@@ -201,6 +201,13 @@ TEST_F(LinePlotTest, PassBoundEndsALineThatBouncesBetweenTwoEdges) {
   EXPECT_EQ(clipLine(kScreenWindow, -3, -187, 0, 199), (LineEnds{0, 199, 0, 199}));
 }
 
+TEST_F(LinePlotTest, EndPointIsMovedFirstWhileItLiesOutside) {
+  // This line meets the window only in its corner (319, 199). Moved end point first, the
+  // rounding keeps the corner; moved start point first, it would lose it.
+  EXPECT_EQ(clipLine(kScreenWindow, 378, -118, 260, 516), (LineEnds{319, 199, 319, 199}));
+  EXPECT_EQ(plot(378, -118, 260, 516), (Pixels{{319, 199}}));
+}
+
 TEST_F(LinePlotTest, RandomClippedLinesSettleInsideTheWindow) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> any(-32768, 32767);
