@@ -22,9 +22,10 @@ void same(const T& a, const T& b, const char* field) {
 }  // namespace
 
 void checkSurface(const DisplaySurface& before, const DisplaySurface& after, Allowed allowed) {
-  if (!std::all_of(after.pixels.begin() + kPixelBytes, after.pixels.end(),
-                   [](uint8_t b) { return b == 0; })) {
-    fail("a byte after the picture was written");
+  // Word-wide row operations may read and write back the slack after the picture, unchanged.
+  if (!std::equal(after.pixels.begin() + kPixelBytes, after.pixels.end(),
+                  before.pixels.begin() + kPixelBytes)) {
+    fail("a byte after the picture changed");
   }
   same(before.adapterMode, after.adapterMode, "adapterMode");
   same(before.screenMode, after.screenMode, "screenMode");

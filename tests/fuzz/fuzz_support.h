@@ -1,5 +1,6 @@
-// What both fuzz targets check after every call: nothing outside the picture touched, only the
-// fields a drawing may change changed, no arithmetic fault left behind, no foreign error number.
+// What the drawing fuzz targets check after every call: nothing outside the picture touched, only
+// the fields a drawing may change changed, no arithmetic fault left behind, no foreign error
+// number.
 #pragma once
 
 #include <cstdint>
