@@ -4,9 +4,8 @@
 
 namespace tavro {
 
-void checkPendingFault(int place) {
+void detail::raisePendingFault(int place) {
   const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  if (raised == 0) return;
   std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
   // A division by zero is named as such; an overflow or an invalid operation is an overflow.
   if ((raised & FE_DIVBYZERO) != 0) throw Error(error::kDivisionByZero, place);

@@ -1,6 +1,8 @@
 // The program's errors: an error number and the place in the program it was raised from.
 #pragma once
 
+#include <cfenv>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -26,9 +28,36 @@ class Error : public std::exception {
   int place_;
 };
 
+namespace detail {
+
+// The invalid-operation, division-by-zero and overflow flags raised since they were last
+// cleared, from both the x87 status word (extended precision) and the SSE status register
+// (single and double precision). Read inline, as fetestexcept reads them but without its call
+// and its stack round trip: the flight loop looks after every step.
+inline int pendingFaultFlags() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  uint16_t status;
+  uint32_t sse;
+  // Volatile and clobbering memory, so that no computation stored before it moves past it.
+  asm volatile("fnstsw %0\n\tstmxcsr %1" : "=a"(status), "=m"(sse) : : "memory");
+  return static_cast<int>((status | sse) & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW));
+#else
+  return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+#endif
+}
+
+// Clears the fault flags and raises their error.
+[[noreturn]] void raisePendingFault(int place);
+
+}  // namespace detail
+
 // Raises the error of a pending arithmetic fault (invalid operation or overflow: 6, division by
 // zero: 11) left in the floating-point environment, if any, from the given place.
-void checkPendingFault(int place);
+inline void checkPendingFault(int place) {
+  if (detail::pendingFaultFlags() != 0) [[unlikely]] {
+    detail::raisePendingFault(place);
+  }
+}
 
 // The text of the error report: "Error N at pgm-ctr: P", without a line break.
 std::string errorReportText(const Error& e);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfenv>
 #include <functional>
+#include <limits>
 
 #include "support/test_support.h"
 
@@ -342,6 +343,33 @@ TEST(CheckPendingFault, FloatingPointFlagsBecomeErrors) {
   }
   std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);  // rounding is no fault
   EXPECT_NO_THROW(checkPendingFault(1));
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Extended precision computes on the x87 unit, whose flags lie apart from those of single and
+// double precision: a fault there is found as well, and taken.
+TEST(CheckPendingFault, FaultsOfExtendedPrecisionToo) {
+  struct Case {
+    long double a, b;
+    bool multiply;
+    int number;
+  };
+  const long double huge = std::numeric_limits<long double>::max();
+  for (const Case c : {Case{1, 0, false, 11}, Case{0, 0, false, 6}, Case{huge, huge, true, 6}}) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile long double a = c.a, b = c.b;
+    volatile long double r = c.multiply ? a * b : a / b;
+    (void)r;
+    try {
+      checkPendingFault(12);
+      ADD_FAILURE() << "no error for " << static_cast<double>(c.a) << (c.multiply ? " * " : " / ")
+                    << static_cast<double>(c.b);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_EQ(e.place(), 12);
+    }
+    EXPECT_NO_THROW(checkPendingFault(13));
+  }
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
