@@ -39,6 +39,16 @@ uint64_t combine(BlockAction action, uint64_t screen, uint64_t block) {
   return screen;
 }
 
+// The bits from `lo` to `hi` - 1 of a row, counted from the top bit of its first screen byte,
+// that fall into big-endian 64-bit word `c` of the row.
+[[gnu::always_inline]] inline uint64_t wordMask(unsigned lo, unsigned hi, unsigned c) {
+  lo = std::clamp(lo, 64 * c, 64 * c + 64) - 64 * c;
+  hi = std::clamp(hi, 64 * c, 64 * c + 64) - 64 * c;
+  if (lo >= hi) return 0;
+  const uint64_t fromLo = ~0ull >> lo;  // lo < 64 here
+  return hi == 64 ? fromLo : fromLo & ~(~0ull >> hi);
+}
+
 // Rows that span at most 16 screen bytes (blocks up to 61 pixels wide, the helicopter's frames
 // among them) move as one SSE2 register each: byte j of the shifted row is the block's byte j
 // shifted right by `shift` with the low bits of byte j - 1 coming in at the top. SSE2 has no byte
@@ -46,21 +56,21 @@ uint64_t combine(BlockAction action, uint64_t screen, uint64_t block) {
 template <BlockAction kAction>
 void placeNarrowRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd,
                      unsigned rowBytes, unsigned height, unsigned shift, unsigned endBit) {
-  std::array<uint8_t, 16> maskBytes{};
-  for (unsigned j = 0; j < 16; ++j) {
-    const unsigned lo = std::clamp(shift, 8 * j, 8 * j + 8) - 8 * j;
-    const unsigned hi = std::clamp(endBit, 8 * j, 8 * j + 8) - 8 * j;
-    maskBytes[j] = static_cast<uint8_t>((0xFFu >> lo) & ~(0xFFu >> hi));
-  }
-  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(maskBytes.data()));
+  // The two big-endian halves of the row's bits, byte-swapped into memory order.
+  const __m128i mask =
+      _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(wordMask(shift, endBit, 1))),
+                     static_cast<long long>(__builtin_bswap64(wordMask(shift, endBit, 0))));
   const __m128i keepHigh = _mm_set1_epi8(static_cast<char>(0xFFu >> shift));
   const __m128i keepLow = _mm_set1_epi8(static_cast<char>((0xFFu << (8 - shift)) & 0xFFu));
   const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
   const __m128i left = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
-  // Rows that can be read 16 bytes at a time without passing the storage's end.
-  const std::ptrdiff_t room = blockEnd - block;
-  const unsigned direct =
-      room < 16 ? 0u : std::min(height, static_cast<unsigned>((room - 16) / rowBytes) + 1);
+  // Rows that can be read 16 bytes at a time without passing the storage's end: usually all of
+  // them (a frame's storage has room to spare), which needs no division.
+  const auto room = static_cast<size_t>(blockEnd - block);
+  unsigned direct = height;
+  if (room < size_t{height - 1} * rowBytes + 16) {
+    direct = room < 16 ? 0u : static_cast<unsigned>((room - 16) / rowBytes) + 1;
+  }
   std::array<uint8_t, 16> padded{};
   for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
     const uint8_t* src = block;
@@ -114,11 +124,7 @@ void placeRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd, u
     return;
   }
   std::array<uint64_t, kMaxRowWords> masks{};
-  for (unsigned c = 0; c < words; ++c) {
-    const unsigned lo = std::max(shift, 64 * c) - 64 * c;
-    const unsigned hi = std::min(endBit, 64 * c + 64) - 64 * c;
-    masks[c] = (~0ull >> lo) & (hi == 64 ? ~0ull : ~(~0ull >> hi));
-  }
+  for (unsigned c = 0; c < words; ++c) masks[c] = wordMask(shift, endBit, c);
   std::array<uint8_t, 8 * kMaxRowWords> padded{};  // a last row too close to the storage's end
   for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
     const uint8_t* src = block;
@@ -138,25 +144,30 @@ void placeRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd, u
   }
 }
 
+// The point conversion of both operations, inlined into them: as a call, its small result went
+// through the stack in pieces and cost the flight loop a stalled load on every placement.
+[[gnu::always_inline]] inline Screen::ResolvedPoint resolveOn(DisplaySurface& s, float x, float y,
+                                                              bool relative) {
+  const std::optional<int16_t> py = roundToInt16(y);
+  const std::optional<int16_t> px = roundToInt16(x);
+  if (!px || !py) return {s.lastPoint, false};  // nothing representable to store
+  Point p{*px, *py};
+  if (relative) {
+    p.x = static_cast<int16_t>(static_cast<uint16_t>(p.x) + static_cast<uint16_t>(s.lastPoint.x));
+    p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y) + static_cast<uint16_t>(s.lastPoint.y));
+  }
+  s.lastPoint = p;  // a refused point still becomes the last point
+  const int sx = p.x + s.viewportOrigin.x;
+  const int sy = p.y + s.viewportOrigin.y;
+  const Window& w = s.graphicsWindow;
+  const bool inside = w.left <= sx && sx <= w.right && w.top <= sy && sy <= w.bottom;
+  return {{static_cast<int16_t>(sx), static_cast<int16_t>(sy)}, inside};
+}
+
 }  // namespace
 
 Screen::ResolvedPoint Screen::resolvePoint(float x, float y, bool relative) {
-  const std::optional<int16_t> py = roundToInt16(y);
-  const std::optional<int16_t> px = roundToInt16(x);
-  if (!px || !py) return {surface_.lastPoint, false};  // nothing representable to store
-  Point p{*px, *py};
-  if (relative) {
-    p.x = static_cast<int16_t>(static_cast<uint16_t>(p.x) +
-                               static_cast<uint16_t>(surface_.lastPoint.x));
-    p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y) +
-                               static_cast<uint16_t>(surface_.lastPoint.y));
-  }
-  surface_.lastPoint = p;  // a refused point still becomes the last point
-  const int sx = p.x + surface_.viewportOrigin.x;
-  const int sy = p.y + surface_.viewportOrigin.y;
-  const Window& w = surface_.graphicsWindow;
-  const bool inside = w.left <= sx && sx <= w.right && w.top <= sy && sy <= w.bottom;
-  return {{static_cast<int16_t>(sx), static_cast<int16_t>(sy)}, inside};
+  return resolveOn(surface_, x, y, relative);
 }
 
 void Screen::captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
@@ -164,9 +175,9 @@ void Screen::captureBlock(float x1, float y1, float x2, float y2, int relativeFl
   // Blocks are stored in the packed form of the four-colour mode; the 640 x 200 mode has no
   // block format here, so it refuses them like the text modes.
   if (!isFourColourMode(surface_)) raise(error::kIllegalCall);
-  const ResolvedPoint second = resolvePoint(x2, y2, (relativeFlags & 1) != 0);
+  const ResolvedPoint second = resolveOn(surface_, x2, y2, (relativeFlags & 1) != 0);
   if (!second.usable) raise(error::kIllegalCall);
-  const ResolvedPoint first = resolvePoint(x1, y1, (relativeFlags & 2) != 0);
+  const ResolvedPoint first = resolveOn(surface_, x1, y1, (relativeFlags & 2) != 0);
   if (!first.usable) raise(error::kIllegalCall);
 
   const int left = std::min(first.point.x, second.point.x);
@@ -200,7 +211,7 @@ void Screen::captureBlock(float x1, float y1, float x2, float y2, int relativeFl
 
 void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int action) {
   if (!isFourColourMode(surface_)) raise(error::kIllegalCall);
-  const ResolvedPoint at = resolvePoint(x, y, (action & kRelativePlacement) != 0);
+  const ResolvedPoint at = resolveOn(surface_, x, y, (action & kRelativePlacement) != 0);
   if (!at.usable) raise(error::kIllegalCall);
   if (storage.empty()) raise(error::kIllegalCall);
   // A storage too short for its own header or for the rows the header claims is refused rather
