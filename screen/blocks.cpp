@@ -1,7 +1,11 @@
 // Block capture and placement on the packed picture, whole bytes at a time.
 #include "screen/blocks.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "screen/rounding.h"
 #include "screen/screen.h"
@@ -9,7 +13,17 @@
 namespace tavro {
 namespace {
 
-uint8_t combine(BlockAction action, uint8_t screen, uint8_t block) {
+uint64_t loadBigEndian(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+void storeBigEndian(uint8_t* p, uint64_t v) {
+  v = __builtin_bswap64(v);
+  std::memcpy(p, &v, sizeof v);
+}
+
+uint64_t combine(BlockAction action, uint64_t screen, uint64_t block) {
   switch (action) {
     case BlockAction::xorPixels:
       return screen ^ block;
@@ -20,32 +34,106 @@ uint8_t combine(BlockAction action, uint8_t screen, uint8_t block) {
     case BlockAction::copyPixels:
       return block;
     case BlockAction::copyInverted:
-      return static_cast<uint8_t>(~block);
+      return ~block;
   }
   return screen;
 }
 
-// Places the rows of a block with its left edge `shift` bits (2 x (x mod 4)) into the first
-// screen byte of each row. Only the bits under the block's w pixels change: the first and last
-// screen bytes of a row are masked, the bytes between are combined whole.
+// Rows that span at most 16 screen bytes (blocks up to 61 pixels wide, the helicopter's frames
+// among them) move as one SSE2 register each: byte j of the shifted row is the block's byte j
+// shifted right by `shift` with the low bits of byte j - 1 coming in at the top. SSE2 has no byte
+// shifts, so 16-bit shifts are masked back to bytes.
 template <BlockAction kAction>
-void placeRows(uint8_t* screen, const uint8_t* block, unsigned width, unsigned height,
-               unsigned shift) {
-  const unsigned rowBytes = static_cast<unsigned>(blockRowBytes(width));
-  const unsigned endBit = shift + 2 * width;  // one past the last bit, from the first byte
-  const unsigned screenBytes = (endBit + 7) / 8;
-  const auto firstMask = static_cast<uint8_t>(0xFFu >> shift);
-  const auto lastMask = static_cast<uint8_t>(0xFFu << (8 * screenBytes - endBit));
+void placeNarrowRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd,
+                     unsigned rowBytes, unsigned height, unsigned shift, unsigned endBit) {
+  std::array<uint8_t, 16> maskBytes{};
+  for (unsigned j = 0; j < 16; ++j) {
+    const unsigned lo = std::clamp(shift, 8 * j, 8 * j + 8) - 8 * j;
+    const unsigned hi = std::clamp(endBit, 8 * j, 8 * j + 8) - 8 * j;
+    maskBytes[j] = static_cast<uint8_t>((0xFFu >> lo) & ~(0xFFu >> hi));
+  }
+  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(maskBytes.data()));
+  const __m128i keepHigh = _mm_set1_epi8(static_cast<char>(0xFFu >> shift));
+  const __m128i keepLow = _mm_set1_epi8(static_cast<char>((0xFFu << (8 - shift)) & 0xFFu));
+  const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m128i left = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
+  // Rows that can be read 16 bytes at a time without passing the storage's end.
+  const std::ptrdiff_t room = blockEnd - block;
+  const unsigned direct =
+      room < 16 ? 0u : std::min(height, static_cast<unsigned>((room - 16) / rowBytes) + 1);
+  std::array<uint8_t, 16> padded{};
   for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
-    unsigned window = 0;  // the last two block bytes, so each screen byte takes its shifted bits
-    for (unsigned j = 0; j < screenBytes; ++j) {
-      window = (window << 8) | (j < rowBytes ? block[j] : 0u);
-      const auto b = static_cast<uint8_t>(window >> shift);
-      uint8_t mask = 0xFF;
-      if (j == 0) mask &= firstMask;
-      if (j == screenBytes - 1) mask &= lastMask;
-      const uint8_t s = screen[j];
-      screen[j] = static_cast<uint8_t>((s & ~mask) | (combine(kAction, s, b) & mask));
+    const uint8_t* src = block;
+    if (r >= direct) {
+      std::memcpy(padded.data(), block, rowBytes);
+      src = padded.data();
+    }
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i b =
+        _mm_or_si128(_mm_and_si128(_mm_srl_epi16(a, right), keepHigh),
+                     _mm_and_si128(_mm_sll_epi16(_mm_slli_si128(a, 1), left), keepLow));
+    auto* at = reinterpret_cast<__m128i*>(screen);
+    const __m128i s = _mm_loadu_si128(at);
+    __m128i out = b;
+    switch (kAction) {
+      case BlockAction::xorPixels:
+        out = _mm_xor_si128(s, b);
+        break;
+      case BlockAction::orPixels:
+        out = _mm_or_si128(s, b);
+        break;
+      case BlockAction::andPixels:
+        out = _mm_and_si128(s, b);
+        break;
+      case BlockAction::copyPixels:
+        break;
+      case BlockAction::copyInverted:
+        out = _mm_xor_si128(b, _mm_set1_epi8(-1));
+        break;
+    }
+    _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(mask, s), _mm_and_si128(out, mask)));
+  }
+}
+
+// The widest row: 320 pixels shifted by up to 6 bits span 81 bytes, 11 words of 8.
+constexpr unsigned kMaxRowWords = 11;
+
+// Places the rows of a block whose left edge lies `shift` bits (2 x (x mod 4)) into the first
+// screen byte of each row. Rows move as big-endian 64-bit words, shifted into place; a mask per
+// word, the same for every row, keeps every bit outside the block's w pixels as it was (so bits
+// of a foreign block beyond its width never reach the screen). A word may reach up to 7 bytes
+// past the row, which it writes back unchanged; the picture has slack after its last row.
+template <BlockAction kAction>
+void placeRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd, unsigned width,
+               unsigned height, unsigned shift) {
+  const auto rowBytes = static_cast<unsigned>(blockRowBytes(width));
+  const unsigned endBit = shift + 2 * width;  // one past the last bit, from the first byte
+  const unsigned words = (endBit + 63) / 64;
+  if (words <= 2) {
+    placeNarrowRows<kAction>(screen, block, blockEnd, rowBytes, height, shift, endBit);
+    return;
+  }
+  std::array<uint64_t, kMaxRowWords> masks{};
+  for (unsigned c = 0; c < words; ++c) {
+    const unsigned lo = std::max(shift, 64 * c) - 64 * c;
+    const unsigned hi = std::min(endBit, 64 * c + 64) - 64 * c;
+    masks[c] = (~0ull >> lo) & (hi == 64 ? ~0ull : ~(~0ull >> hi));
+  }
+  std::array<uint8_t, 8 * kMaxRowWords> padded{};  // a last row too close to the storage's end
+  for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
+    const uint8_t* src = block;
+    if (static_cast<size_t>(blockEnd - block) < 8 * words) {
+      std::memcpy(padded.data(), block, rowBytes);
+      src = padded.data();
+    }
+    uint64_t previous = 0;
+    for (unsigned c = 0; c < words; ++c) {
+      const uint64_t current = loadBigEndian(src + 8 * c);
+      // (previous << 1) << (63 - shift) is previous << (64 - shift), and 0 for a shift of 0.
+      const uint64_t b = (current >> shift) | ((previous << 1) << (63 - shift));
+      previous = current;
+      const uint64_t s = loadBigEndian(screen + 8 * c);
+      storeBigEndian(screen + 8 * c, (s & ~masks[c]) | (combine(kAction, s, b) & masks[c]));
     }
   }
 }
@@ -134,22 +222,23 @@ void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int 
 
   uint8_t* screen = surface_.pixels.data() + at.point.y * kBytesPerRow + at.point.x / 4;
   const uint8_t* rows = storage.data() + kBlockHeaderBytes;
+  const uint8_t* end = storage.data() + storage.size();
   const unsigned shift = 2 * static_cast<unsigned>(at.point.x % 4);
   switch (static_cast<BlockAction>(code)) {
     case BlockAction::xorPixels:
-      placeRows<BlockAction::xorPixels>(screen, rows, w, h, shift);
+      placeRows<BlockAction::xorPixels>(screen, rows, end, w, h, shift);
       break;
     case BlockAction::orPixels:
-      placeRows<BlockAction::orPixels>(screen, rows, w, h, shift);
+      placeRows<BlockAction::orPixels>(screen, rows, end, w, h, shift);
       break;
     case BlockAction::andPixels:
-      placeRows<BlockAction::andPixels>(screen, rows, w, h, shift);
+      placeRows<BlockAction::andPixels>(screen, rows, end, w, h, shift);
       break;
     case BlockAction::copyPixels:
-      placeRows<BlockAction::copyPixels>(screen, rows, w, h, shift);
+      placeRows<BlockAction::copyPixels>(screen, rows, end, w, h, shift);
       break;
     case BlockAction::copyInverted:
-      placeRows<BlockAction::copyInverted>(screen, rows, w, h, shift);
+      placeRows<BlockAction::copyInverted>(screen, rows, end, w, h, shift);
       break;
   }
   platform_.surfaceWritten(h * ((shift + 2 * w + 7) / 8));

@@ -66,7 +66,8 @@ class Screen {
   void plotLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour,
                 uint16_t style = 0xFFFF);
 
-  // Text on the graphics screen.
+  // Text at the text cursor: glyph cells in the four-colour mode, character cells (with
+  // textAttribute) in the text modes; error 5 in the 640 x 200 mode. No byte is a control code.
   void printText(std::string_view text);
   void endLine();
 

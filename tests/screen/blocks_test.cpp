@@ -169,12 +169,12 @@ TEST_F(Blocks, EveryActionAtEveryAlignmentMatchesThePixelReference) {
   std::mt19937 rng(7);
   for (int action = 0; action <= 4; ++action) {
     for (int alignment = 0; alignment < 4; ++alignment) {
-      for (unsigned width : {1u, 2u, 3u, 4u, 5u, 38u, 40u, 41u}) {
+      for (unsigned width : {1u, 2u, 3u, 4u, 5u, 38u, 40u, 41u, 61u, 62u, 64u, 100u, 316u}) {
         fillRandom(static_cast<uint32_t>(100 + action * 40 + alignment * 8 + width));
         std::vector<uint8_t> block(blockBytes(width, 6));
         screen.captureBlock(0, 150, static_cast<float>(width - 1), 155, 0, block);
         const DisplaySurface before = surface();
-        const int x = 200 + alignment;
+        const int x = (width > 100 ? 0 : 200) + alignment;
         screen.placeBlock(static_cast<float>(x), 40, block, action);
         for (int y = 0; y < kScreenHeight; ++y) {
           for (int px = 0; px < kScreenWidth; ++px) {

@@ -1,6 +1,5 @@
 // tavro-screen, driven from outside as its scripts are.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <vector>
@@ -152,18 +151,9 @@ TEST(TavroScreen, DumpAndPngOfThePicture) {
   EXPECT_EQ(pgm[header.size() + 3 * 320 + 3], 3);
   EXPECT_EQ(pgm[header.size() + 3 * 320 + 4], 0);
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, dir.file("p.png").c_str()));
-  EXPECT_EQ(image.width, 320u);
-  EXPECT_EQ(image.height, 200u);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  const auto colour = [&](int x, int y) {
-    const size_t i = static_cast<size_t>(3 * (y * 320 + x));
-    return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-  };
+  const std::vector<uint32_t> rgb = testing::readPngRgb(dir.file("p.png"));
+  ASSERT_EQ(rgb.size(), 64000u);
+  const auto colour = [&](int x, int y) { return rgb[static_cast<size_t>(y * 320 + x)]; };
   EXPECT_EQ(colour(0, 0), 0xAA0000);  // index 0 in red, the background
   EXPECT_EQ(colour(2, 3), 0xAAAAAA);  // index 3 in white: colour signal off, not bright
 }

@@ -1,0 +1,44 @@
+// Unpaced passes of the flight loop on the headless platform, beside the two bare placements
+// that a hovering pass makes: the difference is the loop's own overhead (poll, key table, wrap
+// tests, fault checks).
+#include <benchmark/benchmark.h>
+
+#include "flight/program.h"
+#include "screen/blocks.h"
+#include "support/bench_support.h"
+
+namespace {
+
+using namespace tavro;
+
+struct Started {
+  Started() { buildFramesAndTitle(h.screen, buildMacroTexts(), frames); }
+  bench::HeadlessScreen h;
+  FrameSet frames;
+};
+
+void BM_flightPassHovering(benchmark::State& state) {
+  Started s;
+  FlightState flight;
+  const Frames frames = s.frames.frames();
+  for (auto _ : state) {
+    flightPass(s.h.screen, flight, frames);
+    benchmark::DoNotOptimize(flight);
+  }
+  state.counters["passes/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_flightPassHovering);
+
+void BM_twoBarePlacements(benchmark::State& state) {
+  Started s;
+  constexpr int kCopyInverted = static_cast<int>(BlockAction::copyInverted);
+  for (auto _ : state) {
+    s.h.screen.placeBlock(30, 60, s.frames.levelFrameA, kCopyInverted);
+    s.h.screen.placeBlock(30, 60, s.frames.levelFrameB, kCopyInverted);
+    benchmark::DoNotOptimize(s.h.screen.surface().pixels.data());
+  }
+}
+BENCHMARK(BM_twoBarePlacements);
+
+}  // namespace
