@@ -2,7 +2,7 @@
 // passes a second, and the tilt, which decays per pass, would never be seen. So the real backends
 // play the part of the PC's speed: every write to the picture costs emulated time in proportion
 // to the bytes it changes, every poll of the keyboard a little, and the backend sleeps while
-// emulated time is ahead of the clock. The display refreshes 60 times a second of emulated time
+// emulated time is ahead of the clock. The display refreshes 59.92 times a second of emulated time
 // and shows the picture as it stands at that moment, so the first frame of each pair, which
 // stands between the pass's two placements, is seen in a fair share of refreshes, as on the PC.
 #pragma once
@@ -61,7 +61,9 @@ struct PaceCosts {
 // The costs that make a hovering pass last 1 / passesPerSecond seconds.
 PaceCosts paceCosts(uint32_t passesPerSecond);
 
-inline constexpr std::chrono::nanoseconds kRefreshPeriod{16'666'667};  // 60 Hz
+// The colour graphics adapter's refresh: 912 x 262 clocks of 14.31818 MHz, 59.92 a second. Its
+// period is no whole number of passes, so refreshes fall all over the pass, as they did on the PC.
+inline constexpr std::chrono::nanoseconds kRefreshPeriod{16'688'155};
 // Sleeps are never shorter: the pacer lets a smaller lead build up first.
 inline constexpr std::chrono::nanoseconds kShortestSleep{1'000'000};
 // Emulated time never falls further behind the clock than this, so that after a stall (a slow
@@ -74,7 +76,7 @@ class Pacer {
 
   // A write of `bytes` picture bytes. True when a refresh of the display falls in it: the picture
   // as it stands after this write is what that refresh shows, and the pacer has waited until the
-  // refresh's moment (unpaced: true at most 60 times a second of the clock).
+  // refresh's moment (unpaced: true at most once a refresh period of the clock).
   bool written(std::size_t bytes);
   // A poll of the keyboard; true as for `written`.
   bool polled();
