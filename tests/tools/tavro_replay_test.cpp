@@ -13,7 +13,7 @@ using testing::readFile;
 using testing::runTool;
 using testing::TempDir;
 
-constexpr size_t kHeader = 14;  // "P5\n320 200\n3\n"
+constexpr size_t kHeader = 13;  // "P5\n320 200\n3\n"
 
 char dumpPixel(const std::string& dump, int x, int y) {
   return dump[kHeader + static_cast<size_t>(y * 320 + x)];
