@@ -60,12 +60,12 @@ std::unique_ptr<Platform> startPlatform(DisplayKind kind, const GlyphSet& glyphs
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char**) {
   if (argc > 1) {
-    std::fprintf(stderr,
-                 "usage: %s   (takes no arguments; settings come from TAVRO_DISPLAY, TAVRO_SPEED "
-                 "and TAVRO_FONT)\n",
-                 argv[0]);
+    std::fputs(
+        "usage: tavro   (no arguments: the settings are the variables TAVRO_DISPLAY, "
+        "TAVRO_SPEED and TAVRO_FONT)\n",
+        stderr);
     return kUsageStatus;
   }
   const PaceSettingChoice pace = parsePaceSetting(std::getenv("TAVRO_SPEED"));
@@ -82,9 +82,7 @@ int main(int argc, char** argv) {
   surroundings.terminalBuilt = true;
 #endif
   const DisplayPlan plan = planDisplay(surroundings);
-  if (plan.candidates.empty()) {
-    return fail(plan.problem, plan.badSetting ? kUsageStatus : kCannotStartStatus);
-  }
+  if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 
   // The glyphs before the display: a missing font stops the program with the display untouched.
   GlyphSet glyphs;
@@ -93,6 +91,7 @@ int main(int argc, char** argv) {
   } catch (const GlyphLoadError& e) {
     return fail(e.what, kCannotStartStatus);
   }
+  if (plan.candidates.empty()) return fail(plan.problem, kCannotStartStatus);
 
   std::string problems;
   for (const DisplayKind kind : plan.candidates) {

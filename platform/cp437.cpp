@@ -23,7 +23,9 @@ constexpr std::array<Alias, 3> kAliases = {{
 }  // namespace
 
 // The table of what each code shows is the glyph loader's; code 0 shows a blank.
-char32_t cp437ToUnicode(uint8_t code) { return code == 0 ? U' ' : kCodePage437[code]; }
+char32_t cp437ToUnicode(uint8_t code) {
+  return code == 0 ? U' ' : kCodePage437[code];
+}
 
 std::optional<uint8_t> unicodeToCp437(char32_t character) {
   if (character < 0x80) return static_cast<uint8_t>(character);
@@ -47,7 +49,8 @@ std::string cp437ToLocaleText(std::string_view text) {
   char bytes[MB_LEN_MAX];
   for (const char c : text) {
     const auto code = static_cast<uint8_t>(c);
-    if ((code >= 0x20 && code < 0x7F) || code == '\r' || code == '\n' || code == '\b' || code == 7) {
+    if ((code >= 0x20 && code < 0x7F) || code == '\r' || code == '\n' || code == '\b' ||
+        code == 7) {
       out += c;
       continue;
     }

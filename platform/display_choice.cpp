@@ -22,7 +22,8 @@ DisplayPlan planDisplay(const DisplaySurroundings& s) {
     return {{DisplayKind::terminal}, {}};
   }
   if (forced) {
-    return {{}, std::string("TAVRO_DISPLAY=") + s.forced + ": unknown display (use window or terminal)",
+    return {{},
+            std::string("TAVRO_DISPLAY=") + s.forced + ": unknown display (use window or terminal)",
             true};
   }
   DisplayPlan plan;

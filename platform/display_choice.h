@@ -12,11 +12,11 @@ enum class DisplayKind { window, terminal };
 
 // What the entry found about its surroundings.
 struct DisplaySurroundings {
-  const char* forced = nullptr;      // the value of TAVRO_DISPLAY, if set
-  bool graphicalDisplay = false;     // DISPLAY or WAYLAND_DISPLAY is set
-  bool terminal = false;             // standard input and output are terminals
-  bool windowBuilt = false;          // this program has the window backend
-  bool terminalBuilt = false;        // and the terminal backend
+  const char* forced = nullptr;   // the value of TAVRO_DISPLAY, if set
+  bool graphicalDisplay = false;  // DISPLAY or WAYLAND_DISPLAY is set
+  bool terminal = false;          // standard input and output are terminals
+  bool windowBuilt = false;       // this program has the window backend
+  bool terminalBuilt = false;     // and the terminal backend
 };
 
 struct DisplayPlan {

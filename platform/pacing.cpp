@@ -59,7 +59,9 @@ Pacer::Pacer(Clock& clock, PaceSetting setting)
       origin_(clock.now()),
       nextRefreshNs_(static_cast<double>(kRefreshPeriod.count())) {}
 
-double Pacer::elapsedNs() { return static_cast<double>((clock_.now() - origin_).count()); }
+double Pacer::elapsedNs() {
+  return static_cast<double>((clock_.now() - origin_).count());
+}
 
 void Pacer::sleepNs(double ns) {
   clock_.sleepFor(std::chrono::nanoseconds(static_cast<int64_t>(std::ceil(ns))));
@@ -69,7 +71,9 @@ bool Pacer::written(std::size_t bytes) {
   return spend(static_cast<double>(bytes) * costs_.nsPerByte);
 }
 
-bool Pacer::polled() { return spend(costs_.nsPerPoll); }
+bool Pacer::polled() {
+  return spend(costs_.nsPerPoll);
+}
 
 bool Pacer::spend(double costNs) {
   const double period = static_cast<double>(kRefreshPeriod.count());

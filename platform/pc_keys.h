@@ -11,11 +11,13 @@
 namespace tavro {
 
 // Keys that give the byte 0 and a scan code.
+// clang-format off
 enum class PcKey : uint8_t {
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
   home, up, pageUp, left, centre, right, end, down, pageDown, insert, del,
   tab,  // only its shifted, Ctrl and Alt forms lack a character
 };
+// clang-format on
 
 // The modifier that decides a key's scan code; Alt wins over Ctrl, Ctrl over Shift.
 enum class PcShift : uint8_t { none, shift, ctrl, alt };

@@ -133,7 +133,7 @@ std::optional<KeyPress> terminalKey(const TerminalInput& input, bool alt) {
   if (input.kind == TerminalInput::Kind::keyCode) return keyCode(input, alt);
   const char32_t c = input.value;
   if (alt) return altKeyPress(c);
-  if (c == 0) return KeyPress{0, 3};  // Ctrl+Space or Ctrl+2: the PC's Ctrl+2
+  if (c == 0) return KeyPress{0, 3};   // Ctrl+Space or Ctrl+2: the PC's Ctrl+2
   if (c == 127) return kBackspaceKey;  // what most terminals send for Backspace
   if (c < 127) return KeyPress{static_cast<uint8_t>(c), 0};  // ASCII and the control codes
   const std::optional<uint8_t> code = unicodeToCp437(c);

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/picture.h"
 
@@ -40,22 +41,18 @@ PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   return l;
 }
 
-void PictureRenderer::countBlocks(const DisplaySurface& s, int blocksAcross, int blocksDown) {
-  blocksAcross_ = blocksAcross;
-  blocksDown_ = blocksDown;
-  counts_.assign(static_cast<size_t>(blocksAcross) * static_cast<size_t>(blocksDown), Counts{});
+void PictureRenderer::countBlockRow(const DisplaySurface& s, int by) {
   const int w = pictureWidth(s);
-  for (int by = 0; by < blocksDown; ++by) {
-    const int y0 = by * kShapeHeight / blocksDown;
-    const int y1 = (by + 1) * kShapeHeight / blocksDown;
-    for (int bx = 0; bx < blocksAcross; ++bx) {
-      const int x0 = bx * w / blocksAcross;
-      const int x1 = std::max((bx + 1) * w / blocksAcross, x0 + 1);
-      Counts& c = counts_[static_cast<size_t>(by * blocksAcross + bx)];
-      for (int y = y0; y < std::max(y1, y0 + 1); ++y) {
-        for (int x = x0; x < x1; ++x) ++c[pictureIndex(s, x, y)];
-      }
+  const int y0 = by * kShapeHeight / blocksDown_;
+  const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+  for (int bx = 0; bx < blocksAcross_; ++bx) {
+    const int x0 = bx * w / blocksAcross_;
+    const int x1 = std::max((bx + 1) * w / blocksAcross_, x0 + 1);
+    Counts c{};
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) ++c[pictureIndex(s, x, y)];
     }
+    counts_[static_cast<size_t>(by * blocksAcross_ + bx)] = c;
   }
 }
 
@@ -90,24 +87,86 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
   return best;
 }
 
-void PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layout,
+bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layout,
                              std::vector<PictureCell>& cells) {
   const int cellRows = layout.cellRows();
-  cells.resize(static_cast<size_t>(layout.width) * static_cast<size_t>(cellRows));
-  if (layout.width == 0) return;
-  const int blocksDown = layout.halfBlocks ? layout.height : cellRows;
-  countBlocks(s, layout.width, blocksDown);
-  for (int r = 0; r < cellRows; ++r) {
-    for (int x = 0; x < layout.width; ++x) {
-      PictureCell& cell = cells[static_cast<size_t>(r * layout.width + x)];
-      if (layout.halfBlocks) {
-        cell.upper = blockColour(x, 2 * r);
-        cell.lower = blockColour(x, 2 * r + 1);
-      } else {
-        cell.upper = cell.lower = blockColour(x, r);
-      }
+  const std::size_t cellCount = static_cast<size_t>(layout.width) * static_cast<size_t>(cellRows);
+  const bool all = layout != layout_ || cells.size() != cellCount || s.adapterMode != adapterMode_;
+  layout_ = layout;
+  adapterMode_ = s.adapterMode;
+  cells.resize(cellCount);
+  rowsRedone_.assign(static_cast<size_t>(cellRows), 0);
+  if (layout.width == 0) return false;
+
+  // The picture rows that changed.
+  std::array<bool, kShapeHeight> changed{};
+  bool any = false;
+  for (int y = 0; y < kShapeHeight; ++y) {
+    const auto offset = static_cast<std::ptrdiff_t>(y * kBytesPerRow);
+    const uint8_t* now = s.pixels.data() + offset;
+    uint8_t* before = picture_.data() + offset;
+    changed[static_cast<size_t>(y)] = all || std::memcmp(now, before, kBytesPerRow) != 0;
+    if (changed[static_cast<size_t>(y)]) {
+      std::memcpy(before, now, kBytesPerRow);
+      any = true;
     }
   }
+  if (!any) return false;
+  const auto cell = [&](int r, int x) -> PictureCell& {
+    return cells[static_cast<size_t>(r * layout.width + x)];
+  };
+
+  const bool fullSize = layout.halfBlocks && layout.width == kShapeWidth &&
+                        layout.height == kShapeHeight && pictureWidth(s) == kShapeWidth;
+  if (fullSize) {
+    // Every pixel its own: the cell's two pixels as they are.
+    for (int r = 0; r < cellRows; ++r) {
+      const int y = 2 * r;
+      if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
+      rowsRedone_[static_cast<size_t>(r)] = 1;
+      for (int x = 0; x < layout.width; ++x) {
+        PictureCell& c = cell(r, x);
+        c.upper = pictureIndex(s, x, y);
+        c.lower = pictureIndex(s, x, y + 1);
+      }
+    }
+    return true;
+  }
+
+  // Reduced: count the blocks of the rows that changed, then work out the cells that those
+  // counts reach (a block's colour depends on the blocks around it).
+  blocksAcross_ = layout.width;
+  blocksDown_ = layout.halfBlocks ? layout.height : cellRows;
+  if (all)
+    counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
+  blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
+  for (int by = 0; by < blocksDown_; ++by) {
+    const int y0 = by * kShapeHeight / blocksDown_;
+    const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+    bool dirty = false;
+    for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
+    if (!dirty) continue;
+    countBlockRow(s, by);
+    blockRowsRecounted_[static_cast<size_t>(by)] = 1;
+  }
+  const auto reached = [&](int by) {
+    for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
+      if (blockRowsRecounted_[static_cast<size_t>(y)] != 0) return true;
+    }
+    return false;
+  };
+  for (int r = 0; r < cellRows; ++r) {
+    const int upper = layout.halfBlocks ? 2 * r : r;
+    const int lower = layout.halfBlocks ? 2 * r + 1 : r;
+    if (!reached(upper) && !reached(lower)) continue;
+    rowsRedone_[static_cast<size_t>(r)] = 1;
+    for (int x = 0; x < layout.width; ++x) {
+      PictureCell& c = cell(r, x);
+      c.upper = blockColour(x, upper);
+      c.lower = layout.halfBlocks ? blockColour(x, lower) : c.upper;
+    }
+  }
+  return true;
 }
 
 }  // namespace tavro

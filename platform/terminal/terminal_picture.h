@@ -19,8 +19,8 @@ struct PictureLayout {
   int rows = 0;
   int left = 0;  // first cell of the picture, 0-based
   int top = 0;
-  int width = 0;   // cells across: one pixel of the shown picture each
-  int height = 0;  // pixels down of the shown picture, two a cell; even
+  int width = 0;           // cells across: one pixel of the shown picture each
+  int height = 0;          // pixels down of the shown picture, two a cell; even
   bool halfBlocks = true;  // else each cell shows one colour, for both its pixels
   int cellRows() const { return height / 2; }
   friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
@@ -37,22 +37,32 @@ struct PictureCell {
   friend bool operator==(const PictureCell&, const PictureCell&) = default;
 };
 
-// Turns the surface's picture into cells. In a reduced picture each shown pixel takes the colour
-// that is rarest around it among those in its block, so that a line one pixel wide, like the
-// helicopter's strokes and the strokes of text, stays visible instead of falling between samples.
+// Turns the surface's picture into cells, working only on the rows that changed since the last
+// call. In a reduced picture each shown pixel takes the colour that is rarest around it among
+// those in its block, so that a line one pixel wide, like the helicopter's strokes and the
+// strokes of text, stays visible instead of falling between samples.
 class PictureRenderer {
  public:
-  // `cells` gets layout.width x layout.cellRows() cells, row by row.
-  void render(const DisplaySurface& s, const PictureLayout& layout, std::vector<PictureCell>& cells);
+  // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the picture;
+  // false when no cell row had to be worked out again. A new layout or a new `cells` redoes all.
+  bool render(const DisplaySurface& s, const PictureLayout& layout,
+              std::vector<PictureCell>& cells);
+  // Whether the last `render` worked out cell row `row` again.
+  bool rowRedone(int row) const { return rowsRedone_[static_cast<std::size_t>(row)] != 0; }
 
  private:
   using Counts = std::array<uint16_t, 4>;
-  void countBlocks(const DisplaySurface& s, int blocksAcross, int blocksDown);
+  void countBlockRow(const DisplaySurface& s, int by);
   uint8_t blockColour(int bx, int by) const;
 
+  PictureLayout layout_;
+  uint8_t adapterMode_ = 0xFF;
+  std::array<uint8_t, kPixelBytes> picture_{};  // as last rendered
   int blocksAcross_ = 0;
   int blocksDown_ = 0;
-  std::vector<Counts> counts_;  // per block of the picture
+  std::vector<Counts> counts_;  // per block of the picture, reduced layouts only
+  std::vector<uint8_t> blockRowsRecounted_;
+  std::vector<uint8_t> rowsRedone_;
 };
 
 }  // namespace tavro

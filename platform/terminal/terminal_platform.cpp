@@ -32,7 +32,9 @@ constexpr int kMostReadsPerPoll = 256;
 
 constexpr wchar_t kUpperHalfBlock = L'\u2580';
 
-short pairOf(uint8_t upper, uint8_t lower) { return static_cast<short>(1 + upper * 4 + lower); }
+short pairOf(uint8_t upper, uint8_t lower) {
+  return static_cast<short>(1 + upper * 4 + lower);
+}
 
 void writeAll(const char* data, std::size_t length) {
   while (length > 0) {
@@ -60,7 +62,9 @@ struct TerminalPlatform::Curses {
   std::array<int, 16> terminalColours{};
 };
 
-bool TerminalPlatform::reachable() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+bool TerminalPlatform::reachable() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
 
 TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs), pacer_(clock_, options.pace) {
@@ -68,7 +72,8 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
     throw PlatformStartError{"standard input and output are not a terminal"};
   }
   if (tcgetattr(STDIN_FILENO, &inputModes_) != 0 || tcgetattr(STDOUT_FILENO, &outputModes_) != 0) {
-    throw PlatformStartError{std::string("cannot read the terminal's modes: ") + std::strerror(errno)};
+    throw PlatformStartError{std::string("cannot read the terminal's modes: ") +
+                             std::strerror(errno)};
   }
   // Characters as the user's locale writes them; nothing else of the locale is taken.
   std::setlocale(LC_CTYPE, "");
@@ -131,7 +136,8 @@ void TerminalPlatform::giveTerminalBack() {
 
 void TerminalPlatform::switchMode(uint8_t adapterMode) {
   FpEnvironmentKept kept;
-  const bool graphics = adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
+  const bool graphics =
+      adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
   if (graphics && !curses_) takeTerminal();
   if (!graphics && curses_) giveTerminalBack();
 }
@@ -196,8 +202,9 @@ void TerminalPlatform::readKeys() {
 
 void TerminalPlatform::relayout() {
   layout_ = layoutPicture(COLS, LINES, utf8_);
-  onScreen_.assign(static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.cellRows()),
-                   PictureCell{});
+  onScreen_.assign(
+      static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.cellRows()),
+      PictureCell{});
   // The margins in the terminal's own colours, and every cell sent again.
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -249,13 +256,10 @@ void TerminalPlatform::showPicture() {
     clearok(curscr, TRUE);
     fullRedraw_ = true;
   }
-  if (!fullRedraw_ &&
-      std::memcmp(lastPicture_.data(), surface_->pixels.data(), lastPicture_.size()) == 0) {
-    return;
-  }
-  std::memcpy(lastPicture_.data(), surface_->pixels.data(), lastPicture_.size());
-  renderer_.render(*surface_, layout_, cells_);
+  const bool changed = renderer_.render(*surface_, layout_, cells_);
+  if (!changed && !fullRedraw_) return;
   for (int r = 0; r < layout_.cellRows(); ++r) {
+    if (!fullRedraw_ && !renderer_.rowRedone(r)) continue;
     for (int x = 0; x < layout_.width; ++x) {
       const auto i = static_cast<std::size_t>(r * layout_.width + x);
       if (!fullRedraw_ && cells_[i] == onScreen_[i]) continue;

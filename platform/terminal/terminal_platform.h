@@ -75,7 +75,6 @@ class TerminalPlatform final : public Platform {
   std::vector<PictureCell> cells_;
   std::vector<PictureCell> onScreen_;
   std::array<uint8_t, 4> colours_{};
-  std::array<uint8_t, kPixelBytes> lastPicture_{};
   bool fullRedraw_ = true;
 };
 

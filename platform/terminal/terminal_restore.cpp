@@ -11,8 +11,8 @@
 namespace tavro::terminal_restore {
 namespace {
 
-constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP,  SIGINT, SIGQUIT, SIGSEGV,
-                                         SIGBUS,  SIGFPE,  SIGILL, SIGABRT};
+constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                         SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 
 struct Record {
   termios inputModes{};
@@ -39,7 +39,7 @@ extern "C" void onEndingSignal(int signal) {
   const int savedErrno = errno;
   restoreNow();
   // End as the shell expects: by the same signal, with its default action.
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(signal, &dfl, nullptr);
@@ -60,8 +60,12 @@ void record(const termios& inputModes, const termios& outputModes, std::string_v
   std::memcpy(saved.sequence, sequence.data(), saved.length);
 }
 
-void arm() { saved.taken = 1; }
-void disarm() { saved.taken = 0; }
+void arm() {
+  saved.taken = 1;
+}
+void disarm() {
+  saved.taken = 0;
+}
 
 void restoreNow() {
   if (saved.taken == 0) return;
@@ -73,7 +77,7 @@ void restoreNow() {
 
 void installSignalHandlers() {
   if (saved.installed) return;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onEndingSignal;
   sigemptyset(&action.sa_mask);
   // No other ending signal may break in while the terminal is being given back.

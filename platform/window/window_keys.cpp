@@ -70,8 +70,8 @@ WindowKeyDown windowKeyDown(SDL_Keycode key, uint16_t modifiers) {
   const bool alt = (modifiers & KMOD_LALT) != 0;
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
-  const PcShift strongest = alt    ? PcShift::alt
-                            : ctrl ? PcShift::ctrl
+  const PcShift strongest = alt     ? PcShift::alt
+                            : ctrl  ? PcShift::ctrl
                             : shift ? PcShift::shift
                                     : PcShift::none;
   switch (key) {
@@ -121,7 +121,7 @@ void windowText(const char* utf8, KeyQueue& out) {
     }
     ++p;
     for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p) c = (c << 6) | (*p & 0x3Fu);
-    if (more > 0) continue;  // cut short
+    if (more > 0) continue;               // cut short
     if (c < 0x20 || c == 0x7F) continue;  // controls come from the key events
     if (const std::optional<uint8_t> code = unicodeToCp437(c)) out.push(KeyPress{*code, 0});
   }

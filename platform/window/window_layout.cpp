@@ -26,7 +26,8 @@ PictureRect letterboxPicture(int width, int height) {
 }
 
 PictureRect firstWindowSize(int desktopWidth, int desktopHeight) {
-  const int scale = std::max(1, std::min(desktopWidth * 9 / 10 / 320, desktopHeight * 9 / 10 / 240));
+  const int scale =
+      std::max(1, std::min(desktopWidth * 9 / 10 / 320, desktopHeight * 9 / 10 / 240));
   return {0, 0, 320 * scale, 240 * scale};
 }
 

@@ -19,7 +19,9 @@ namespace {
 // Between two looks at the window's events while the pacer sleeps.
 constexpr std::chrono::nanoseconds kLongestSleepSlice{20'000'000};
 
-uint32_t argbOf(uint8_t colour) { return 0xFF000000u | kColourRgb[colour & 15u]; }
+uint32_t argbOf(uint8_t colour) {
+  return 0xFF000000u | kColourRgb[colour & 15u];
+}
 
 }  // namespace
 
@@ -53,8 +55,9 @@ void WindowPlatform::openWindow() {
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   const PictureRect size = firstWindowSize(usable.w, usable.h);
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ =
+      SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) {
     // No vertical sync: the pacer keeps time, and a present that waited would upset it.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -87,7 +90,8 @@ void WindowPlatform::closeWindow() {
 
 void WindowPlatform::switchMode(uint8_t adapterMode) {
   FpEnvironmentKept kept;
-  const bool graphics = adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
+  const bool graphics =
+      adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
   if (graphics && window_ == nullptr) openWindow();
   if (!graphics && window_ != nullptr) closeWindow();
 }
@@ -121,7 +125,9 @@ void WindowPlatform::exit(int status, EndReason) {
   std::exit(status);
 }
 
-void WindowPlatform::powerOff() { exit(0, EndReason::programEnd); }
+void WindowPlatform::powerOff() {
+  exit(0, EndReason::programEnd);
+}
 
 void WindowPlatform::takeEvents() {
   SDL_Event event;

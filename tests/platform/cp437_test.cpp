@@ -20,12 +20,22 @@ TEST(CodePage437, EveryCodeComesBackFromWhatItShows) {
 
 TEST(CodePage437, TypedCharacters) {
   const std::pair<char32_t, std::optional<uint8_t>> cases[] = {
-      {U'a', 'a'},          {U'\r', 13},           {3, 3},
-      {U'\u00F9', 0x97},    {U'\u00E0', 0x85},     {U'\u00E8', 0x8A},
-      {U'\u00C7', 0x80},    {U'\u00A0', 0xFF},     {U'\u2591', 0xB0},
-      {U'\u263A', 0x01},    {U'\u2302', 0x7F},     {U'\u03B2', 0xE1},
+      {U'a', 'a'},
+      {U'\r', 13},
+      {3, 3},
+      {U'\u00F9', 0x97},
+      {U'\u00E0', 0x85},
+      {U'\u00E8', 0x8A},
+      {U'\u00C7', 0x80},
+      {U'\u00A0', 0xFF},
+      {U'\u2591', 0xB0},
+      {U'\u263A', 0x01},
+      {U'\u2302', 0x7F},
+      {U'\u03B2', 0xE1},
       {U'\u20AC', std::nullopt},  // the euro sign came after the PC
-      {U'\u00F8', std::nullopt},  {U'\u0100', std::nullopt}, {U'\U0001F600', std::nullopt},
+      {U'\u00F8', std::nullopt},
+      {U'\u0100', std::nullopt},
+      {U'\U0001F600', std::nullopt},
   };
   for (const auto& [character, code] : cases) {
     EXPECT_EQ(unicodeToCp437(character), code) << static_cast<uint32_t>(character);

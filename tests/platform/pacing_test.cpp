@@ -117,7 +117,8 @@ TEST(Pacing, AStallIsNotCaughtUpByARace) {
     pacer.polled();
     ++passesBeforeSleeping;
   }
-  EXPECT_LE(passesBeforeSleeping, 2000 * (kLagLimit.count() + kShortestSleep.count()) / 1'000'000'000 + 2);
+  EXPECT_LE(passesBeforeSleeping,
+            2000 * (kLagLimit.count() + kShortestSleep.count()) / 1'000'000'000 + 2);
 }
 
 TEST(Pacing, UnpacedNeverSleepsAndShowsAtMostSixtyPicturesASecond) {

@@ -15,14 +15,14 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayoutCases[] = {
-    {80, 25, 0, 0, 80, 50},       // the usual terminal: a quarter in each direction
-    {320, 100, 0, 0, 320, 200},   // just large enough: every pixel
-    {400, 130, 40, 15, 320, 200}, // larger: every pixel, centred
-    {319, 100, 0, 0, 319, 198},   // one column short: reduced, the height kept even
-    {320, 99, 2, 0, 316, 198},    // one row short
-    {200, 100, 0, 19, 200, 124},  // narrow and tall
-    {160, 30, 32, 0, 96, 60},     // wide and low
-    {1, 1, 0, 0, 0, 0},           // too small for a cell pair: nothing drawn
+    {80, 25, 0, 0, 80, 50},        // the usual terminal: a quarter in each direction
+    {320, 100, 0, 0, 320, 200},    // just large enough: every pixel
+    {400, 130, 40, 15, 320, 200},  // larger: every pixel, centred
+    {319, 100, 0, 0, 319, 198},    // one column short: reduced, the height kept even
+    {320, 99, 2, 0, 316, 198},     // one row short
+    {200, 100, 0, 19, 200, 124},   // narrow and tall
+    {160, 30, 32, 0, 96, 60},      // wide and low
+    {1, 1, 0, 0, 0, 0},            // too small for a cell pair: nothing drawn
     {0, 0, 0, 0, 0, 0},
 };
 
@@ -79,9 +79,9 @@ TEST_F(PictureCells, FullSizeShowsEachPixelPairInOneCell) {
 // miss: the helicopter's strokes of index 0 cut out of a block of index 3, and text of index 3
 // on the background.
 TEST_F(PictureCells, ReducedPictureKeepsStrokesOnePixelWide) {
-  fill(40, 40, 119, 119, 3);   // a block
-  fill(62, 40, 62, 119, 0);    // a vertical stroke through it, in a column no sample would hit
-  fill(200, 81, 260, 81, 3);   // a horizontal stroke on the background
+  fill(40, 40, 119, 119, 3);  // a block
+  fill(62, 40, 62, 119, 0);   // a vertical stroke through it, in a column no sample would hit
+  fill(200, 81, 260, 81, 3);  // a horizontal stroke on the background
   const std::vector<PictureCell> cells = render(80, 25);  // blocks of 4 x 4 pixels
   ASSERT_EQ(layout.width, 80);
   for (int row = 11; row <= 28; ++row) {  // block rows 11..28: pixel rows 44..115
@@ -113,7 +113,7 @@ TEST_F(PictureCells, WithoutHalfBlocksEachCellShowsItsBothPixelsAsOne) {
 
 TEST(TerminalColours, NearestFixedEntriesOrTheTerminalsOwnColours) {
   // Black, blue, green, cyan, red, magenta, brown, white, then the bright ones.
-  const std::array<int, 16> palette256 = {16, 19, 34, 37, 124, 127, 130, 248,
+  const std::array<int, 16> palette256 = {16,  19, 34, 37, 124, 127, 130, 248,
                                           240, 63, 83, 87, 203, 207, 227, 231};
   EXPECT_EQ(terminalColours(256), palette256);
   EXPECT_EQ(terminalColours(65536), palette256);

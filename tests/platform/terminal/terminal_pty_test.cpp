@@ -1,7 +1,7 @@
 // The terminal backend in a pseudo-terminal, as a user's terminal runs it: keys typed, the
 // program ended by x, by its error report and by signals, and after every end the terminal's
-// modes as they were before. The probe drives the backend alone; the program itself flies in a
-// small terminal and in one large enough for every pixel.
+// modes as they were before. The probe drives the backend alone (the program itself never
+// fails); the program flies in a small terminal and in one large enough for every pixel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +28,11 @@ PtySession::Options terminalOptions(int columns = 80, int rows = 25, bool report
   o.columns = columns;
   o.rows = rows;
   o.reportChannel = reports;
-  o.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", ""},
-                   {"TAVRO_DISPLAY", "terminal"}, {"TAVRO_SPEED", ""}};
+  o.environment = {{"TERM", "xterm-256color"},
+                   {"LANG", "C.UTF-8"},
+                   {"LC_ALL", ""},
+                   {"TAVRO_DISPLAY", "terminal"},
+                   {"TAVRO_SPEED", ""}};
   return o;
 }
 
@@ -61,7 +64,7 @@ const TypedCase kTyped[] = {
     {"a letter", "p", {"112 0"}},
     {"a lone Esc, promptly", "\x1b", {"27 0"}},
     {"Alt+Q: Esc and q at once", "\x1bq", {"0 16"}},
-    {"Alt+A", "\x1b" "a", {"0 30"}},
+    {"Alt+A", "\033a", {"0 30"}},
     {"Ctrl+C arrives as its code, not as a signal", "\x03", {"3 0"}},
     {"Enter", "\r", {"13 0"}},
     {"Backspace", "\x7f", {"8 0"}},
@@ -73,8 +76,8 @@ const TypedCase kTyped[] = {
     {"PgDn", "\x1b[6~", {"0 81"}},
     {"Ctrl+Left", "\x1b[1;5D", {"0 115"}},
     {"u grave in UTF-8", "\xc3\xb9", {"151 0"}},
-    {"the euro sign gives nothing", "\xe2\x82\xac" "a", {"97 0"}},
-    {"an unnamed sequence gives nothing", "\x1b[99;9y" "b", {"98 0"}},
+    {"the euro sign gives nothing", "\u20ACa", {"97 0"}},
+    {"an unnamed sequence gives nothing", "\x1b[99;9yb", {"98 0"}},
 };
 
 TEST(TerminalProbe, TypedKeysArriveAsThePcGivesThem) {
@@ -122,15 +125,18 @@ struct SignalCase {
   bool fromOutside;  // else the program raises it itself, as a crash would
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << "SIG" << c.name;
+}
 
 class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
   const SignalCase& c = GetParam();
   PtySession::Options o = terminalOptions(80, 25, true);
-  PtySession s(kProbe, c.fromOutside ? std::vector<std::string>{"hover"}
-                                     : std::vector<std::string>{"crash", std::to_string(c.signal)},
+  PtySession s(kProbe,
+               c.fromOutside ? std::vector<std::string>{"hover"}
+                             : std::vector<std::string>{"crash", std::to_string(c.signal)},
                o);
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.reportsContain(c.fromOutside ? "flying\n" : "ready\n")) << s.output();
@@ -162,24 +168,23 @@ struct SizeCase {
   int rows;
 };
 
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.columns << "x" << c.rows; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.columns << "x" << c.rows;
+}
 
 class TavroInTerminal : public ::testing::TestWithParam<SizeCase> {
  protected:
-  // Starts the program and waits for its first picture; false when it ended at once in its error
-  // report (the program is not whole yet).
-  bool startFlying(PtySession& s) {
-    if (!s.started()) return false;
-    if (s.outputContains(kUpperHalfBlock)) return true;
-    if (s.output().find("Error ") != std::string::npos) return false;
-    ADD_FAILURE() << "no picture: " << s.output();
-    return false;
+  // The program's first picture: the title, drawn in half blocks.
+  static ::testing::AssertionResult flying(PtySession& s) {
+    if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    if (s.outputContains(kUpperHalfBlock)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no picture: " << s.output();
   }
 };
 
 TEST_P(TavroInTerminal, FliesAndEndsWithXGivingTheTerminalBack) {
   PtySession s(kProgram, {}, terminalOptions(GetParam().columns, GetParam().rows));
-  if (!startFlying(s)) GTEST_SKIP() << "the program ends at once: " << s.output();
+  ASSERT_TRUE(flying(s));
   for (const char* key : {"p", "p", "q", "q", "o", "a"}) {
     s.send(key);
     s.countBytesFor(std::chrono::milliseconds(50));
@@ -196,7 +201,7 @@ TEST_P(TavroInTerminal, FliesAndEndsWithXGivingTheTerminalBack) {
 TEST_P(TavroInTerminal, EndedBySigtermOrSigintGivesTheTerminalBack) {
   for (const int signal : {SIGTERM, SIGINT}) {
     PtySession s(kProgram, {}, terminalOptions(GetParam().columns, GetParam().rows));
-    if (!startFlying(s)) GTEST_SKIP() << "the program ends at once: " << s.output();
+    ASSERT_TRUE(flying(s));
     kill(s.pid(), signal);
     const std::optional<int> status = s.wait();
     ASSERT_TRUE(status.has_value());
@@ -204,23 +209,6 @@ TEST_P(TavroInTerminal, EndedBySigtermOrSigintGivesTheTerminalBack) {
     EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
     EXPECT_TRUE(endsOnMainScreen(s.output()));
   }
-}
-
-TEST(TavroInTerminal, ErrorReportEndsTheOutputAfterTheMainScreen) {
-  PtySession s(kProgram, {}, terminalOptions());
-  ASSERT_TRUE(s.started());
-  if (s.outputContains(kUpperHalfBlock, std::chrono::milliseconds(3000))) {
-    GTEST_SKIP() << "the program flies: no error to report";
-  }
-  const std::optional<int> status = s.wait();
-  ASSERT_TRUE(status.has_value());
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-  const std::string report = "Error 5 at pgm-ctr: 4";
-  const std::string& out = s.output();
-  ASSERT_GE(out.size(), report.size());
-  EXPECT_EQ(out.substr(out.size() - report.size()), report);
-  EXPECT_GT(out.rfind(report), out.rfind(kMainScreen));
-  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TavroInTerminal,

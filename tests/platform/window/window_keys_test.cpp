@@ -23,8 +23,12 @@ struct Ev {
   uint16_t modifiers = KMOD_NONE;
   const char* text = nullptr;
 };
-Ev down(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) { return {key, modifiers, nullptr}; }
-Ev text(const char* t) { return {SDLK_UNKNOWN, KMOD_NONE, t}; }
+Ev down(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
+  return {key, modifiers, nullptr};
+}
+Ev text(const char* t) {
+  return {SDLK_UNKNOWN, KMOD_NONE, t};
+}
 
 struct EventCase {
   const char* what;
@@ -34,7 +38,8 @@ struct EventCase {
 
 const EventCase kEventCases[] = {
     {"a letter: its key, then its text", {down(SDLK_p), text("p")}, {{'p', 0}}},
-    {"a shifted letter", {down(SDLK_LSHIFT, KMOD_LSHIFT), down(SDLK_x, KMOD_LSHIFT), text("X")},
+    {"a shifted letter",
+     {down(SDLK_LSHIFT, KMOD_LSHIFT), down(SDLK_x, KMOD_LSHIFT), text("X")},
      {{'X', 0}}},
     {"u grave on an Italian keyboard", {down(0xF9), text("\xc3\xb9")}, {{0x97, 0}}},
     {"a character outside code page 437 gives nothing, the next one comes",
@@ -80,7 +85,8 @@ const EventCase kEventCases[] = {
     {"Alt+Enter switches full screen and is no key",
      {down(SDLK_RETURN, KMOD_LALT), down(SDLK_a), text("a")},
      {{'a', 0}}},
-    {"a held key repeats", {down(SDLK_p), text("p"), down(SDLK_p), text("p")},
+    {"a held key repeats",
+     {down(SDLK_p), text("p"), down(SDLK_p), text("p")},
      {{'p', 0}, {'p', 0}}},
 };
 

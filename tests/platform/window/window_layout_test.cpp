@@ -17,10 +17,10 @@ TEST(WindowLayout, PictureAtFourToThreeAsLargeAsFitsAndCentred) {
     PictureRect expected;
   };
   const Case cases[] = {
-      {960, 720, {0, 0, 960, 720}},      // exactly the shape
+      {960, 720, {0, 0, 960, 720}},        // exactly the shape
       {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
-      {800, 900, {0, 150, 800, 600}},    // tall: bars above and below
-      {321, 240, {0, 0, 320, 240}},      // one column too many: the odd column left over
+      {800, 900, {0, 150, 800, 600}},      // tall: bars above and below
+      {321, 240, {0, 0, 320, 240}},        // one column too many: the odd column left over
       {3, 2, {0, 0, 2, 2}},
       {0, 100, {0, 0, 0, 0}},
   };
