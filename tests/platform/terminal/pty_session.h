@@ -89,6 +89,14 @@ class PtySession {
     return t;
   }
 
+  // The terminal's new size; the kernel tells the program with SIGWINCH.
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   void send(const std::string& bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();

@@ -211,6 +211,33 @@ TEST_P(TavroInTerminal, EndedBySigtermOrSigintGivesTheTerminalBack) {
   }
 }
 
+std::size_t count(const std::string& text, const std::string& what, std::size_t from = 0) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what, from); at != std::string::npos;
+       at = text.find(what, at + what.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// A resize draws the picture again at the new size: from a quarter of the pixels to all of them.
+TEST(TavroResize, DrawsThePictureAgainAtTheNewSize) {
+  PtySession s(kProgram, {}, terminalOptions(80, 25));
+  ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << s.output();
+  s.countBytesFor(std::chrono::milliseconds(300));
+  const std::size_t small = count(s.output(), kUpperHalfBlock);
+  const std::size_t before = s.output().size();
+  s.resize(330, 105);
+  // A picture of 320 x 200 pixels has many more cells of two colours than one of 80 x 50.
+  ASSERT_TRUE(s.readUntil([&] { return count(s.output(), kUpperHalfBlock, before) > 4 * small; }))
+      << small << " then " << count(s.output(), kUpperHalfBlock, before);
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TavroInTerminal,
                          ::testing::Values(SizeCase{"Small80x25", 80, 25},
                                            SizeCase{"Large330x105", 330, 105}),
