@@ -82,6 +82,7 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   const std::optional<TerminfoFacts> facts = readTerminfo(STDOUT_FILENO, problem);
   if (!facts) throw PlatformStartError{problem};
   wrapsAtMargin_ = facts->heldWrap;
+  alternateScreen_ = facts->alternateScreen;
   terminal_restore::record(inputModes_, outputModes_, facts->giveBack);
 }
 
@@ -122,6 +123,11 @@ void TerminalPlatform::takeTerminal() {
 }
 
 void TerminalPlatform::giveTerminalBack() {
+  if (!alternateScreen_) {
+    // The picture stands on the main screen: the return to the text mode clears it.
+    werase(stdscr);
+    wrefresh(stdscr);
+  }
   endwin();
   delscreen(curses_->screen);
   // ncurses' own handlers for stop and resize would take the terminal again.

@@ -69,6 +69,7 @@ class TerminalPlatform final : public Platform {
   termios outputModes_{};
   bool utf8_ = false;
   bool wrapsAtMargin_ = false;  // auto margins that hold the wrap until the next character
+  bool alternateScreen_ = false;
 
   PictureLayout layout_;
   PictureRenderer renderer_;

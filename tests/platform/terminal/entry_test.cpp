@@ -103,5 +103,21 @@ TEST(Entry, AMissingFontStopsTheProgramBeforeTheTerminalIsTouched) {
   EXPECT_TRUE(testing::sameModes(s.modesNow(), s.startModes()));
 }
 
+// A terminal that cannot show the picture stops the program before anything is sent to it.
+TEST(Entry, ATerminalThatCannotShowThePictureIsLeftAlone) {
+  for (const char* type : {"dumb", "no-such-terminal"}) {
+    PtySession::Options o;
+    o.environment = {{"TERM", type}, {"TAVRO_DISPLAY", "terminal"}};
+    PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
+    ASSERT_TRUE(s.started());
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << type;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << type << ": " << *status;
+    EXPECT_NE(s.output().find(std::string("TERM=") + type), std::string::npos) << s.output();
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << type << ": " << s.output();
+    EXPECT_TRUE(testing::sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
 }  // namespace
 }  // namespace tavro

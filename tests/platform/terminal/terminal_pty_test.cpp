@@ -238,6 +238,23 @@ TEST(TavroResize, DrawsThePictureAgainAtTheNewSize) {
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
 
+// Terminals of fewer means: 8 colours (xterm), the Linux console, none and no alternate screen
+// (vt100); each shows the picture and is given back as it was.
+TEST(TavroTerminalTypes, EachShowsThePictureAndIsGivenBack) {
+  for (const char* type : {"xterm", "linux", "vt100"}) {
+    PtySession::Options o = terminalOptions(80, 25);
+    o.environment[0] = {"TERM", type};
+    PtySession s(kProgram, {}, o);
+    ASSERT_TRUE(s.started());
+    EXPECT_TRUE(s.outputContains(kUpperHalfBlock)) << type << ": " << s.output();
+    s.send("x");
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << type;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << type << ": " << *status;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TavroInTerminal,
                          ::testing::Values(SizeCase{"Small80x25", 80, 25},
                                            SizeCase{"Large330x105", 330, 105}),
