@@ -61,6 +61,9 @@ bool moveOutsidePoint(ClipPoint& p, const ClipEdges& e, bool vertical, float m, 
 
 // Sets the pixels of the line from (xs, ys) to (xe, ye), xs <= xe, both inside the picture.
 // Integer steps over a byte pointer and a pixel mask; no pixel is tested against the screen.
+// Returns the number of bytes written: for a solid line counted per row (a mostly vertical line
+// has each pixel on a row of its own, a mostly horizontal one a run of pixels on each row), for
+// a broken style per pixel written.
 template <bool kSolid>
 std::size_t traceLine(DisplaySurface& s, int xs, int ys, int xe, int ye, uint8_t colour,
                       uint16_t style) {
@@ -77,12 +80,12 @@ std::size_t traceLine(DisplaySurface& s, int xs, int ys, int xe, int ye, uint8_t
       // The style turns before every pixel; the bit that leaves the top decides.
       style = std::rotl(style, 1);
       if ((style & 1u) == 0) return;
+      if (p != lastWritten) {
+        ++bytes;  // pixels come in x order, so a byte once left is never written again
+        lastWritten = p;
+      }
     }
     *p = static_cast<uint8_t>((*p & ~mask) | (fill & mask));
-    if (p != lastWritten) {
-      ++bytes;  // pixels come in x order, so a byte once left is never written again
-      lastWritten = p;
-    }
   };
   const auto stepRight = [&] {
     mask = static_cast<uint8_t>(mask >> 2);
@@ -94,16 +97,24 @@ std::size_t traceLine(DisplaySurface& s, int xs, int ys, int xe, int ye, uint8_t
   plot();
   if (dx >= dy) {
     int e = 2 * dy - dx;
+    int x = xs;
+    int runStart = xs;  // first x of the current row's run
     for (int i = 0; i < dx; ++i) {
       if (e >= 0) {
+        if constexpr (kSolid) {
+          bytes += static_cast<std::size_t>(x / 4 - runStart / 4 + 1);
+          runStart = x + 1;
+        }
         p += rowStep;
         e += 2 * dy - 2 * dx;
       } else {
         e += 2 * dy;
       }
+      ++x;
       stepRight();
       plot();
     }
+    if constexpr (kSolid) bytes += static_cast<std::size_t>(x / 4 - runStart / 4 + 1);
   } else {
     int e = 2 * dx - dy;
     for (int i = 0; i < dy; ++i) {
@@ -116,6 +127,7 @@ std::size_t traceLine(DisplaySurface& s, int xs, int ys, int xe, int ye, uint8_t
       p += rowStep;
       plot();
     }
+    if constexpr (kSolid) bytes = static_cast<std::size_t>(dy + 1);
   }
   return bytes;
 }

@@ -1,8 +1,10 @@
 // The drawing-macro interpreter: one-letter commands with decimal numbers that move a pen over
 // the four-colour picture and plot a stroke for every move.
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "screen/line_plot.h"
@@ -32,7 +34,8 @@ float radiansOf(int degrees) {
 }
 
 // Where reading stands in one string: the macro itself, or a substring read in place by X
-// (`source` is then its variable; null for the macro).
+// (`source` is then its variable, null for the macro; the registry does not change while a
+// macro is read, so the variable stays where it is).
 struct Cursor {
   const uint8_t* next = nullptr;
   std::size_t left = 0;
@@ -279,9 +282,7 @@ class MacroInterpreter {
     if (!fitsInt16(dx) || !fitsInt16(dy)) fail(error::kOverflow);  // negated -32768
     if (s_.macro.angleDegrees != 0) {
       using LD = long double;
-      const LD angle = s_.macro.angleRadians;
-      const LD cosine = std::cos(angle);
-      const LD sine = std::sin(angle);
+      const auto [cosine, sine] = turnOf(s_.macro.angleRadians);
       const LD x = dx;
       const LD y = dy;
       const LD turnedX = x * cosine + (y * sine) * LD{s_.aspectYtoX};
@@ -301,6 +302,19 @@ class MacroInterpreter {
     const int32_t endY = s_.lastPoint.y + dy;
     if (!fitsInt16(endX) || !fitsInt16(endY)) fail(error::kOverflow);
     strokeTo(static_cast<int16_t>(endX), static_cast<int16_t>(endY));
+  }
+
+  // cos and sin of the single-precision angle in extended precision, kept while the angle
+  // stays (a macro turns all its moves by the same angle).
+  std::pair<long double, long double> turnOf(float radians) {
+    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    if (!turnKnown_ || turnBits_ != bits) {
+      turnKnown_ = true;
+      turnBits_ = bits;
+      cosine_ = std::cos(static_cast<long double>(radians));
+      sine_ = std::sin(static_cast<long double>(radians));
+    }
+    return {cosine_, sine_};
   }
 
   // Plots from the pen to (x, y) unless blind, then moves the pen there unless told not to;
@@ -364,6 +378,10 @@ class MacroInterpreter {
   bool blind_ = false;
   bool noUpdate_ = false;
   std::size_t bytes_ = 0;
+  bool turnKnown_ = false;
+  uint32_t turnBits_ = 0;
+  long double cosine_ = 1;
+  long double sine_ = 0;
 };
 
 }  // namespace

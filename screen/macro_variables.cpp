@@ -19,19 +19,16 @@ bool withinReal(long double v, long double largest) {
 
 }  // namespace
 
-MacroVariables::Entry* MacroVariables::find(VariableId id) {
+template <typename Entries>
+auto* MacroVariables::findIn(Entries& entries, VariableId id) {
   auto it =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
-  return it == entries_.end() ? nullptr : &*it;
-}
-
-const MacroVariables::Entry* MacroVariables::find(VariableId id) const {
-  return const_cast<MacroVariables*>(this)->find(id);
+      std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.id == id; });
+  return it == entries.end() ? nullptr : &*it;
 }
 
 void MacroVariables::setString(VariableId id, std::string text) {
   Entry e{id, VariableType::string, 0, std::move(text)};
-  if (Entry* old = find(id)) {
+  if (Entry* old = findIn(entries_, id)) {
     *old = std::move(e);
   } else {
     entries_.push_back(std::move(e));
@@ -72,7 +69,7 @@ bool MacroVariables::setNumber(VariableId id, VariableType type, long double val
       return false;
   }
   Entry e{id, type, stored, {}};
-  if (Entry* old = find(id)) {
+  if (Entry* old = findIn(entries_, id)) {
     *old = std::move(e);
   } else {
     entries_.push_back(std::move(e));
@@ -85,12 +82,12 @@ void MacroVariables::remove(VariableId id) {
 }
 
 const MacroVariables::Entry* MacroVariables::findString(VariableId id) const {
-  const Entry* e = find(id);
+  const Entry* e = findIn(entries_, id);
   return e != nullptr && e->type == VariableType::string ? e : nullptr;
 }
 
 std::optional<long double> MacroVariables::findNumber(VariableId id, uint8_t typeByte) const {
-  const Entry* e = find(id);
+  const Entry* e = findIn(entries_, id);
   if (e == nullptr || e->type == VariableType::string) return std::nullopt;
   if (static_cast<uint8_t>(e->type) != typeByte) return std::nullopt;
   return e->number;

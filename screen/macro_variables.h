@@ -55,15 +55,16 @@ class MacroVariables {
   void clear() { entries_.clear(); }
   std::size_t size() const { return entries_.size(); }
 
-  // The string variable `id`; null when there is none.
+  // The string variable `id`; null when there is none. The entry stays where it is until the
+  // registry is next changed (a drawing macro reads it in place).
   const Entry* findString(VariableId id) const;
   // The value of the numeric variable `id` stored in the format named by `typeByte`; empty
   // when there is no such variable or it is stored in another format.
   std::optional<long double> findNumber(VariableId id, uint8_t typeByte) const;
 
  private:
-  Entry* find(VariableId id);
-  const Entry* find(VariableId id) const;
+  template <typename Entries>
+  static auto* findIn(Entries& entries, VariableId id);
   std::vector<Entry> entries_;
 };
 

@@ -66,7 +66,7 @@ class SpanFill {
   const Window w_;
   const uint8_t fill_;
   const uint8_t border_;
-  std::array<Seed, kFillSeedCapacity> seeds_{};
+  std::array<Seed, kFillSeedCapacity> seeds_;  // written before it is read
   std::size_t waiting_ = 0;
   std::array<uint64_t, (kScreenWidth * kScreenHeight + 63) / 64> filled_{};
 };

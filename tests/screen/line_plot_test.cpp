@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/reference_line.h"
 #include "support/test_support.h"
 
 namespace tavro {
@@ -17,6 +18,7 @@ namespace {
 
 using Pixel = std::tuple<int, int>;  // x, y
 using Pixels = std::vector<Pixel>;
+using testing::referenceLine;
 
 constexpr Window kScreenWindow{0, 319, 0, 199};
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
@@ -30,52 +32,6 @@ Pixels litPixels(const DisplaySurface& s) {
     }
   }
   return out;
-}
-
-// The line as the description traces it, one pixel at a time, for lines already inside the
-// window: the yardstick of the byte-wise plotter.
-void referenceLine(DisplaySurface& s, int x1, int y1, int x2, int y2, uint8_t colour,
-                   uint16_t style) {
-  if (x2 < x1) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  const int dx = x2 - x1;
-  const int dy = std::abs(y2 - y1);
-  const int sy = y2 > y1 ? 1 : -1;
-  int x = x1;
-  int y = y1;
-  const auto set = [&] {
-    const bool on = (style & 0x8000u) != 0;
-    style = static_cast<uint16_t>(style << 1 | style >> 15);
-    if (on) setPixel(s, x, y, colour);
-  };
-  set();
-  if (dx >= dy) {
-    int e = 2 * dy - dx;
-    for (int i = 0; i < dx; ++i) {
-      if (e >= 0) {
-        y += sy;
-        e += 2 * dy - 2 * dx;
-      } else {
-        e += 2 * dy;
-      }
-      ++x;
-      set();
-    }
-  } else {
-    int e = 2 * dx - dy;
-    for (int i = 0; i < dy; ++i) {
-      if (e >= 0) {
-        ++x;
-        e += 2 * dx - 2 * dy;
-      } else {
-        e += 2 * dx;
-      }
-      y += sy;
-      set();
-    }
-  }
 }
 
 class LinePlotTest : public ::testing::Test {
@@ -302,6 +258,26 @@ TEST_F(LinePlotTest, ReportsTheBytesItWrites) {
   EXPECT_EQ(bytesFor(0, 0, 0, 9, 0xFFFF), 10u);    // one byte a row
   EXPECT_EQ(bytesFor(0, 0, 7, 1, 0xFFFF), 2u);     // x 0..3 on row 0, x 4..7 on row 1
   EXPECT_EQ(bytesFor(-5, 0, -1, 9, 0xFFFF), 0u);
+}
+
+TEST_F(LinePlotTest, ReportedBytesAreTheBytesHoldingTheLinesPixels) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> coordinate(-100, 420);
+  std::uniform_int_distribution<int> word(0, 0xFFFF);
+  DisplaySurface& s = screen.surface();
+  for (int i = 0; i < 3000; ++i) {
+    const auto x1 = static_cast<int16_t>(coordinate(random));
+    const auto y1 = static_cast<int16_t>(coordinate(random) / 2);
+    const auto x2 = static_cast<int16_t>(i % 4 == 0 ? x1 + i % 9 : coordinate(random));
+    const auto y2 = static_cast<int16_t>(i % 6 == 0 ? y1 : coordinate(random) / 2);
+    const auto style = static_cast<uint16_t>(i % 2 == 0 ? 0xFFFF : word(random));
+    std::fill_n(s.pixels.begin(), kPixelBytes, uint8_t{0});
+    const std::size_t reported = plotLineOn(s, x1, y1, x2, y2, 3, style);
+    const auto holding =
+        std::count_if(s.pixels.begin(), s.pixels.end(), [](uint8_t b) { return b != 0; });
+    ASSERT_EQ(reported, static_cast<std::size_t>(holding))
+        << x1 << "," << y1 << " -> " << x2 << "," << y2 << " style " << style;
+  }
 }
 
 TEST_F(LinePlotTest, DrawsNothingOutsideTheFourColourMode) {
