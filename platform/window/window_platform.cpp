@@ -34,6 +34,12 @@ void WindowPlatform::EventClock::sleepFor(std::chrono::nanoseconds duration) {
   SteadyClock::sleepFor(duration);
 }
 
+bool isInvisibleFallback(const char* driver, const char* asked) {
+  if (driver == nullptr) return false;
+  const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  return invisible && (asked == nullptr || std::strcmp(asked, driver) != 0);
+}
+
 WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs), clock_(*this), pacer_(clock_, options.pace) {
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
@@ -41,6 +47,12 @@ WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
   FpEnvironmentKept kept;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw PlatformStartError{std::string("SDL's video does not start: ") + SDL_GetError()};
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (isInvisibleFallback(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw PlatformStartError{"no graphical display for a window (SDL found only its " +
+                             std::string(driver) + " driver); set DISPLAY or WAYLAND_DISPLAY"};
   }
   // The error report is written in the user's characters.
   std::setlocale(LC_CTYPE, "");

@@ -19,6 +19,11 @@ namespace tavro {
 
 inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
 
+// With no display to reach, SDL falls back on video drivers that show nothing (offscreen, dummy):
+// a window nobody can see, nor close, is no display, unless that driver was asked for by name in
+// SDL_VIDEODRIVER (`asked`, may be null).
+bool isInvisibleFallback(const char* driver, const char* asked);
+
 class WindowPlatform final : public Platform {
  public:
   struct Options {

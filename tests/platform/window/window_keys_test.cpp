@@ -223,5 +223,24 @@ TEST(WindowClose, EndsTheProgramWithStatusZero) {
   }
 }
 
+// With no display to reach, SDL falls back on its offscreen driver: that is no window a person
+// can see, so the backend refuses it, unless that driver was asked for by name.
+TEST(WindowStart, InvisibleFallbackDriversAreNoDisplay) {
+  struct Case {
+    const char* driver;
+    const char* asked;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"offscreen", nullptr, true},      {"dummy", nullptr, true},   {"offscreen", "x11", true},
+      {"offscreen", "offscreen", false}, {"dummy", "dummy", false},  {"x11", nullptr, false},
+      {"wayland", "wayland", false},     {"kmsdrm", nullptr, false}, {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isInvisibleFallback(c.driver, c.asked), c.refused)
+        << (c.driver ? c.driver : "none") << " asked " << (c.asked ? c.asked : "none");
+  }
+}
+
 }  // namespace
 }  // namespace tavro
