@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "screen/blocks.h"
-#include "support/bench_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<uint8_t> figureBlock(Screen& screen) {
 }
 
 void BM_placeBlock(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   const std::vector<uint8_t> block = figureBlock(h.screen);
   const auto x = static_cast<float>(100 + state.range(0));
@@ -47,7 +47,7 @@ void placePixelByPixel(DisplaySurface& s, int x, int y, const std::vector<uint8_
 }
 
 void BM_placePixelByPixel(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   const std::vector<uint8_t> block = figureBlock(h.screen);
   const int x = 100 + static_cast<int>(state.range(0));

@@ -5,7 +5,7 @@
 
 #include "flight/program.h"
 #include "screen/blocks.h"
-#include "support/bench_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using namespace tavro;
 
 struct Started {
   Started() { buildFramesAndTitle(h.screen, buildMacroTexts(), frames); }
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   FrameSet frames;
 };
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "screen/line_plot.h"
-#include "support/bench_support.h"
+#include "support/test_support.h"
 #include "tests/support/reference_line.h"
 
 namespace {
@@ -30,7 +30,7 @@ constexpr std::array<BenchLine, 9> kLines = {{
 }};
 
 void BM_plotLine(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   const BenchLine& l = kLines[static_cast<size_t>(state.range(0))];
   for (auto _ : state) {
@@ -43,7 +43,7 @@ BENCHMARK(BM_plotLine)->DenseRange(0, static_cast<int>(kLines.size()) - 1);
 
 // The yardstick: the same lines, clipped, then traced one pixel at a time with setPixel.
 void BM_plotLinePixelByPixel(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   DisplaySurface& s = h.screen.surface();
   const BenchLine& l = kLines[static_cast<size_t>(state.range(0))];

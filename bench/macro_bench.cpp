@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
-#include "support/bench_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr const char* kNames[] = {"levelMacroA", "levelMacroB", "tiltedMacroA", 
 
 // clearScreen, then drawMacro: one frame of the start-up sequence without its capture.
 void BM_clearAndDrawMacro(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   const std::string& macro = macroText(state.range(0));
   for (auto _ : state) {
@@ -40,7 +40,7 @@ BENCHMARK(BM_clearAndDrawMacro)->DenseRange(0, 3);
 // drawMacro alone: the pen put back at the centre instead of a clear (the drawing overwrites
 // itself with the same pixels).
 void BM_drawMacro(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   const std::string& macro = macroText(state.range(0));
   for (auto _ : state) {

@@ -3,14 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
-#include "support/bench_support.h"
+#include "support/test_support.h"
 
 namespace {
 
 using namespace tavro;
 
 void BM_clearScreen(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   for (auto _ : state) {
     h.screen.clearScreen();
@@ -20,7 +20,7 @@ void BM_clearScreen(benchmark::State& state) {
 BENCHMARK(BM_clearScreen);
 
 void BM_titleLinesAfterClear(benchmark::State& state) {
-  bench::HeadlessScreen h;
+  testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   h.screen.setColors(ColourArgs::leading(4, 0));
   for (auto _ : state) {

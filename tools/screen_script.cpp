@@ -12,11 +12,11 @@ namespace {
 
 using Op = ScreenCommand::Op;
 
-struct OpSpec {
+struct OpWord {
   std::string_view word;
   Op op;
 };
-constexpr std::array<OpSpec, 14> kOps = {{
+constexpr std::array<OpWord, 14> kOps = {{
     {"setScreenMode", Op::setScreenMode},
     {"setColors", Op::setColors},
     {"clearScreen", Op::clearScreen},
@@ -117,18 +117,18 @@ std::optional<ScreenCommand> parseLine(std::string_view line, int number, Script
     return std::nullopt;
   }
   const Token& first = tokens->front();
-  const OpSpec* spec = nullptr;
-  for (const OpSpec& s : kOps) {
-    if (!first.quoted && first.text == s.word) spec = &s;
+  const OpWord* known = nullptr;
+  for (const OpWord& s : kOps) {
+    if (!first.quoted && first.text == s.word) known = &s;
   }
-  if (spec == nullptr) {
+  if (known == nullptr) {
     err = {number, "unknown operation '" + first.text + "'"};
     return std::nullopt;
   }
   ScreenCommand c;
-  c.op = spec->op;
+  c.op = known->op;
   c.line = number;
-  LineReader r(std::move(*tokens), spec->word);
+  LineReader r(std::move(*tokens), known->word);
   constexpr int64_t kMin16 = -32768;
   constexpr int64_t kMax16 = 65535;  // 32768 and above stand for the negative 16-bit values
   switch (c.op) {

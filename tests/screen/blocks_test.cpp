@@ -12,6 +12,7 @@
 namespace tavro {
 namespace {
 
+using testing::errorOf;
 using testing::HeadlessScreen;
 
 class Blocks : public ::testing::Test {
@@ -23,14 +24,6 @@ class Blocks : public ::testing::Test {
     std::mt19937 rng(seed);
     for (int i = 0; i < kPixelBytes; ++i)
       surface().pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(rng());
-  }
-  int errorOf(const std::function<void()>& op) {
-    try {
-      op();
-    } catch (const Error& e) {
-      return e.number();
-    }
-    return 0;
   }
 
   HeadlessScreen h;

@@ -12,6 +12,7 @@
 namespace tavro {
 namespace {
 
+using testing::errorOf;
 using testing::HeadlessScreen;
 
 bool allPixels(const DisplaySurface& s, uint8_t index) {
@@ -21,15 +22,6 @@ bool allPixels(const DisplaySurface& s, uint8_t index) {
     }
   }
   return true;
-}
-
-int errorOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const Error& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 TEST(StartUp, DisplayFoundAtStartIsEightyColumnColourText) {

@@ -1,0 +1,22 @@
+// Keeps the program's floating-point environment (its exception flags, rounding and modes) as it
+// was across the platform's own work: the program looks for a pending arithmetic fault after its
+// steps, and whatever drawing, timing or a library (a graphics driver) does meanwhile must
+// neither look like one nor change how the program rounds.
+#pragma once
+
+#include <cfenv>
+
+namespace tavro {
+
+class FpEnvironmentKept {
+ public:
+  FpEnvironmentKept() { std::fegetenv(&environment_); }
+  ~FpEnvironmentKept() { std::fesetenv(&environment_); }
+  FpEnvironmentKept(const FpEnvironmentKept&) = delete;
+  FpEnvironmentKept& operator=(const FpEnvironmentKept&) = delete;
+
+ private:
+  std::fenv_t environment_;
+};
+
+}  // namespace tavro

@@ -1,0 +1,101 @@
+#include "platform/pacing.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace tavro {
+
+std::chrono::nanoseconds SteadyClock::now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+void SteadyClock::sleepFor(std::chrono::nanoseconds duration) {
+  if (duration.count() <= 0) return;
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(duration.count() / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(duration.count() % 1'000'000'000);
+  // A signal cuts the sleep short; the pacer sleeps again on the next write if still ahead.
+  nanosleep(&t, nullptr);
+}
+
+PaceSettingChoice parsePaceSetting(const char* value) {
+  if (value == nullptr || *value == '\0') return {PaceSetting{}, {}};
+  if (std::strcmp(value, "max") == 0) return {PaceSetting{std::nullopt}, {}};
+  const std::string text = value;
+  const auto bad = [&](const std::string& why) {
+    return PaceSettingChoice{std::nullopt, "TAVRO_SPEED=" + text + ": " + why};
+  };
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return bad("give a whole number of passes a second (default " +
+               std::to_string(kDefaultPassesPerSecond) + "), or max to run unpaced");
+  }
+  uint64_t n = 0;
+  for (char c : text) {
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+    if (n > kMostPassesPerSecond) {
+      return bad("at most " + std::to_string(kMostPassesPerSecond) +
+                 " passes a second; use max to run unpaced");
+    }
+  }
+  if (n == 0) return bad("the number of passes a second must be at least 1");
+  return {PaceSetting{static_cast<uint32_t>(n)}, {}};
+}
+
+PaceCosts paceCosts(uint32_t passesPerSecond) {
+  const double passNs = 1e9 / passesPerSecond;
+  return {passNs * (1 - kPollShare) / kHoverPassBytes, passNs * kPollShare};
+}
+
+Pacer::Pacer(Clock& clock, PaceSetting setting)
+    : clock_(clock),
+      paced_(setting.passesPerSecond.has_value()),
+      costs_(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{}),
+      origin_(clock.now()),
+      nextRefreshNs_(static_cast<double>(kRefreshPeriod.count())) {}
+
+double Pacer::elapsedNs() {
+  return static_cast<double>((clock_.now() - origin_).count());
+}
+
+void Pacer::sleepNs(double ns) {
+  clock_.sleepFor(std::chrono::nanoseconds(static_cast<int64_t>(std::ceil(ns))));
+}
+
+bool Pacer::written(std::size_t bytes) {
+  return spend(static_cast<double>(bytes) * costs_.nsPerByte);
+}
+
+bool Pacer::polled() {
+  return spend(costs_.nsPerPoll);
+}
+
+bool Pacer::spend(double costNs) {
+  const double period = static_cast<double>(kRefreshPeriod.count());
+  const double now = elapsedNs();
+  if (!paced_) {
+    if (now < nextRefreshNs_) return false;
+    nextRefreshNs_ = (std::floor(now / period) + 1) * period;
+    return true;
+  }
+  emulatedNs_ = std::max(emulatedNs_ + costNs, now - static_cast<double>(kLagLimit.count()));
+  const double shortest = static_cast<double>(kShortestSleep.count());
+  if (emulatedNs_ >= nextRefreshNs_) {
+    // The latest refresh moment this write has passed; one write may pass several, and they all
+    // show the picture it leaves.
+    const double moment =
+        nextRefreshNs_ + std::floor((emulatedNs_ - nextRefreshNs_) / period) * period;
+    nextRefreshNs_ = moment + period;
+    if (moment - now >= shortest) sleepNs(moment - now);
+    return true;
+  }
+  if (emulatedNs_ - now >= shortest) sleepNs(emulatedNs_ - now);
+  return false;
+}
+
+}  // namespace tavro

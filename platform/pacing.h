@@ -1,0 +1,99 @@
+// Pacing like the PC. The flight loop never waits: on a modern machine it would run millions of
+// passes a second, and the tilt, which decays per pass, would never be seen. So the real backends
+// play the part of the PC's speed: every write to the picture costs emulated time in proportion
+// to the bytes it changes, every poll of the keyboard a little, and the backend sleeps while
+// emulated time is ahead of the clock. The display refreshes 59.92 times a second of emulated time
+// and shows the picture as it stands at that moment, so the first frame of each pair, which
+// stands between the pass's two placements, is seen in a fair share of refreshes, as on the PC.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavro {
+
+// Time as the pacer sees it; tests put a fake clock in its place.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Monotonic.
+  virtual std::chrono::nanoseconds now() = 0;
+  virtual void sleepFor(std::chrono::nanoseconds duration) = 0;
+};
+
+// The machine's monotonic clock; sleeps really sleep.
+class SteadyClock : public Clock {
+ public:
+  std::chrono::nanoseconds now() override;
+  void sleepFor(std::chrono::nanoseconds duration) override;
+};
+
+inline constexpr uint32_t kDefaultPassesPerSecond = 2000;
+// Larger speeds would make the cost of a byte too small to count.
+inline constexpr uint32_t kMostPassesPerSecond = 1'000'000'000;
+
+// How fast the program runs: passes a second of a hovering helicopter, or unpaced.
+struct PaceSetting {
+  std::optional<uint32_t> passesPerSecond = kDefaultPassesPerSecond;  // empty: unpaced
+  friend bool operator==(const PaceSetting&, const PaceSetting&) = default;
+};
+
+struct PaceSettingChoice {
+  std::optional<PaceSetting> setting;
+  std::string problem;  // one line, when `setting` is empty
+};
+// Reads the value of TAVRO_SPEED: absent or empty for the default, a positive whole number of
+// passes a second, or "max" for unpaced.
+PaceSettingChoice parsePaceSetting(const char* value);
+
+// What a hovering pass writes: two 38 x 31 frames at the start position, 10 bytes a row each.
+inline constexpr double kHoverPassBytes = 2 * 31 * 10;
+// The share of a pass that its poll of the keyboard costs.
+inline constexpr double kPollShare = 0.1;
+
+struct PaceCosts {
+  double nsPerByte = 0;
+  double nsPerPoll = 0;
+};
+// The costs that make a hovering pass last 1 / passesPerSecond seconds.
+PaceCosts paceCosts(uint32_t passesPerSecond);
+
+// The colour graphics adapter's refresh: 912 x 262 clocks of 14.31818 MHz, 59.92 a second. Its
+// period is no whole number of passes, so refreshes fall all over the pass, as they did on the PC.
+inline constexpr std::chrono::nanoseconds kRefreshPeriod{16'688'155};
+// Sleeps are never shorter: the pacer lets a smaller lead build up first.
+inline constexpr std::chrono::nanoseconds kShortestSleep{1'000'000};
+// Emulated time never falls further behind the clock than this, so that after a stall (a slow
+// picture, a stopped process) the program does not race to catch up.
+inline constexpr std::chrono::nanoseconds kLagLimit{20'000'000};
+
+class Pacer {
+ public:
+  Pacer(Clock& clock, PaceSetting setting);
+
+  // A write of `bytes` picture bytes. True when a refresh of the display falls in it: the picture
+  // as it stands after this write is what that refresh shows, and the pacer has waited until the
+  // refresh's moment (unpaced: true at most once a refresh period of the clock).
+  bool written(std::size_t bytes);
+  // A poll of the keyboard; true as for `written`.
+  bool polled();
+
+  bool paced() const { return paced_; }
+
+ private:
+  bool spend(double costNs);
+  double elapsedNs();
+  void sleepNs(double ns);
+
+  Clock& clock_;
+  bool paced_;
+  PaceCosts costs_;
+  std::chrono::nanoseconds origin_;
+  double emulatedNs_ = 0;  // emulated time since `origin_`
+  double nextRefreshNs_;
+};
+
+}  // namespace tavro

@@ -1,0 +1,172 @@
+#include "platform/terminal/terminal_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/picture.h"
+
+namespace tavro {
+namespace {
+
+constexpr int kShapeWidth = 320;  // the picture's shape, in cells and half cells at full size
+constexpr int kShapeHeight = 200;
+
+}  // namespace
+
+PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
+  PictureLayout l;
+  l.columns = std::max(columns, 0);
+  l.rows = std::max(rows, 0);
+  l.halfBlocks = halfBlocks;
+  if (l.columns >= kShapeWidth && 2 * l.rows >= kShapeHeight) {
+    l.width = kShapeWidth;
+    l.height = kShapeHeight;
+  } else {
+    // The larger of the two reductions that fit, in whole pixels; the height kept even so that
+    // every cell has both its pixels.
+    const long across = static_cast<long>(l.columns) * kShapeHeight;
+    const long down = 2L * l.rows * kShapeWidth;
+    if (across <= down) {
+      l.width = l.columns;
+      l.height = static_cast<int>(across / kShapeWidth);
+    } else {
+      l.height = 2 * l.rows;
+      l.width = static_cast<int>(down / kShapeHeight);
+    }
+    l.height -= l.height % 2;
+    if (l.width == 0 || l.height == 0) l.width = l.height = 0;
+  }
+  l.left = (l.columns - l.width) / 2;
+  l.top = (l.rows - l.cellRows()) / 2;
+  return l;
+}
+
+void PictureRenderer::countBlockRow(const DisplaySurface& s, int by) {
+  const int w = pictureWidth(s);
+  const int y0 = by * kShapeHeight / blocksDown_;
+  const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+  for (int bx = 0; bx < blocksAcross_; ++bx) {
+    const int x0 = bx * w / blocksAcross_;
+    const int x1 = std::max((bx + 1) * w / blocksAcross_, x0 + 1);
+    Counts c{};
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) ++c[pictureIndex(s, x, y)];
+    }
+    counts_[static_cast<size_t>(by * blocksAcross_ + bx)] = c;
+  }
+}
+
+uint8_t PictureRenderer::blockColour(int bx, int by) const {
+  const Counts& own = counts_[static_cast<size_t>(by * blocksAcross_ + bx)];
+  int present = 0;
+  uint8_t only = 0;
+  for (uint8_t i = 0; i < 4; ++i) {
+    if (own[i] != 0) {
+      ++present;
+      only = i;
+    }
+  }
+  if (present == 1) return only;
+  // Several colours: the one rarest in the 3 x 3 blocks around, then the one rarest in the block.
+  Counts around{};
+  for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
+    for (int x = std::max(bx - 1, 0); x <= std::min(bx + 1, blocksAcross_ - 1); ++x) {
+      const Counts& c = counts_[static_cast<size_t>(y * blocksAcross_ + x)];
+      for (size_t i = 0; i < 4; ++i) around[i] = static_cast<uint16_t>(around[i] + c[i]);
+    }
+  }
+  uint8_t best = 0;
+  bool found = false;
+  for (uint8_t i = 0; i < 4; ++i) {
+    if (own[i] == 0) continue;
+    if (!found || around[i] < around[best] || (around[i] == around[best] && own[i] < own[best])) {
+      best = i;
+      found = true;
+    }
+  }
+  return best;
+}
+
+bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layout,
+                             std::vector<PictureCell>& cells) {
+  const int cellRows = layout.cellRows();
+  const std::size_t cellCount = static_cast<size_t>(layout.width) * static_cast<size_t>(cellRows);
+  const bool all = layout != layout_ || cells.size() != cellCount || s.adapterMode != adapterMode_;
+  layout_ = layout;
+  adapterMode_ = s.adapterMode;
+  cells.resize(cellCount);
+  rowsRedone_.assign(static_cast<size_t>(cellRows), 0);
+  if (layout.width == 0) return false;
+
+  // The picture rows that changed.
+  std::array<bool, kShapeHeight> changed{};
+  bool any = false;
+  for (int y = 0; y < kShapeHeight; ++y) {
+    const auto offset = static_cast<std::ptrdiff_t>(y * kBytesPerRow);
+    const uint8_t* now = s.pixels.data() + offset;
+    uint8_t* before = picture_.data() + offset;
+    changed[static_cast<size_t>(y)] = all || std::memcmp(now, before, kBytesPerRow) != 0;
+    if (changed[static_cast<size_t>(y)]) {
+      std::memcpy(before, now, kBytesPerRow);
+      any = true;
+    }
+  }
+  if (!any) return false;
+  const auto cell = [&](int r, int x) -> PictureCell& {
+    return cells[static_cast<size_t>(r * layout.width + x)];
+  };
+
+  const bool fullSize = layout.halfBlocks && layout.width == kShapeWidth &&
+                        layout.height == kShapeHeight && pictureWidth(s) == kShapeWidth;
+  if (fullSize) {
+    // Every pixel its own: the cell's two pixels as they are.
+    for (int r = 0; r < cellRows; ++r) {
+      const int y = 2 * r;
+      if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
+      rowsRedone_[static_cast<size_t>(r)] = 1;
+      for (int x = 0; x < layout.width; ++x) {
+        PictureCell& c = cell(r, x);
+        c.upper = pictureIndex(s, x, y);
+        c.lower = pictureIndex(s, x, y + 1);
+      }
+    }
+    return true;
+  }
+
+  // Reduced: count the blocks of the rows that changed, then work out the cells that those
+  // counts reach (a block's colour depends on the blocks around it).
+  blocksAcross_ = layout.width;
+  blocksDown_ = layout.halfBlocks ? layout.height : cellRows;
+  if (all)
+    counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
+  blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
+  for (int by = 0; by < blocksDown_; ++by) {
+    const int y0 = by * kShapeHeight / blocksDown_;
+    const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+    bool dirty = false;
+    for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
+    if (!dirty) continue;
+    countBlockRow(s, by);
+    blockRowsRecounted_[static_cast<size_t>(by)] = 1;
+  }
+  const auto reached = [&](int by) {
+    for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
+      if (blockRowsRecounted_[static_cast<size_t>(y)] != 0) return true;
+    }
+    return false;
+  };
+  for (int r = 0; r < cellRows; ++r) {
+    const int upper = layout.halfBlocks ? 2 * r : r;
+    const int lower = layout.halfBlocks ? 2 * r + 1 : r;
+    if (!reached(upper) && !reached(lower)) continue;
+    rowsRedone_[static_cast<size_t>(r)] = 1;
+    for (int x = 0; x < layout.width; ++x) {
+      PictureCell& c = cell(r, x);
+      c.upper = blockColour(x, upper);
+      c.lower = layout.halfBlocks ? blockColour(x, lower) : c.upper;
+    }
+  }
+  return true;
+}
+
+}  // namespace tavro

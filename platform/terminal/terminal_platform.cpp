@@ -1,0 +1,280 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/display_choice.h"
+#include "platform/fp_environment.h"
+#include "platform/picture.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_restore.h"
+#include "platform/terminal/terminal_terminfo.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace tavro {
+namespace {
+
+// Long enough for the rest of a key's sequence sent in one write, short enough that a lone Esc
+// is not felt late.
+constexpr int kEscapeDelayMs = 25;
+// Reads per poll at most, so that a flood of input cannot hold the program.
+constexpr int kMostReadsPerPoll = 256;
+
+constexpr wchar_t kUpperHalfBlock = L'\u2580';
+
+short pairOf(uint8_t upper, uint8_t lower) {
+  return static_cast<short>(1 + upper * 4 + lower);
+}
+
+void writeAll(const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, length);
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+int terminalWidth() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+}  // namespace
+
+struct TerminalPlatform::Curses {
+  SCREEN* screen = nullptr;
+  // What stop and resize did before ncurses put its own handlers there.
+  struct sigaction stopAction {};
+  struct sigaction resizeAction {};
+  bool colour = false;  // else lit and dark cells only
+  std::array<int, 16> terminalColours{};
+};
+
+bool TerminalPlatform::reachable() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
+    : glyphs_(glyphs), pacer_(clock_, options.pace) {
+  if (!reachable()) {
+    throw PlatformStartError{"standard input and output are not a terminal"};
+  }
+  if (tcgetattr(STDIN_FILENO, &inputModes_) != 0 || tcgetattr(STDOUT_FILENO, &outputModes_) != 0) {
+    throw PlatformStartError{std::string("cannot read the terminal's modes: ") +
+                             std::strerror(errno)};
+  }
+  // Characters as the user's locale writes them; nothing else of the locale is taken.
+  std::setlocale(LC_CTYPE, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::string problem;
+  const std::optional<TerminfoFacts> facts = readTerminfo(STDOUT_FILENO, problem);
+  if (!facts) throw PlatformStartError{problem};
+  wrapsAtMargin_ = facts->heldWrap;
+  alternateScreen_ = facts->alternateScreen;
+  terminal_restore::record(inputModes_, outputModes_, facts->giveBack);
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  if (curses_) giveTerminalBack();
+}
+
+void TerminalPlatform::takeTerminal() {
+  // Ours before ncurses starts, so that it installs none of its own for these signals.
+  terminal_restore::installSignalHandlers();
+  terminal_restore::arm();
+  auto curses = std::make_unique<Curses>();
+  sigaction(SIGTSTP, nullptr, &curses->stopAction);
+  sigaction(SIGWINCH, nullptr, &curses->resizeAction);
+  curses->screen = newterm(nullptr, stdout, stdin);
+  if (curses->screen == nullptr) {
+    terminal_restore::restoreNow();
+    std::fputs("tavro: the terminal cannot be set up for drawing\n", stderr);
+    std::_Exit(1);
+  }
+  set_escdelay(kEscapeDelayMs);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  curs_set(0);
+  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 17) {
+    curses->colour = true;
+    curses->terminalColours = terminalColours(COLORS);
+  }
+  curses_ = std::move(curses);
+  colours_.fill(0xFF);  // no pairs yet
+  relayout();
+}
+
+void TerminalPlatform::giveTerminalBack() {
+  if (!alternateScreen_) {
+    // The picture stands on the main screen: the return to the text mode clears it.
+    werase(stdscr);
+    wrefresh(stdscr);
+  }
+  endwin();
+  delscreen(curses_->screen);
+  // ncurses' own handlers for stop and resize would take the terminal again.
+  sigaction(SIGTSTP, &curses_->stopAction, nullptr);
+  sigaction(SIGWINCH, &curses_->resizeAction, nullptr);
+  curses_.reset();
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &outputModes_);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &inputModes_);
+  terminal_restore::disarm();
+  terminal_restore::removeSignalHandlers();
+}
+
+void TerminalPlatform::switchMode(uint8_t adapterMode) {
+  FpEnvironmentKept kept;
+  const bool graphics =
+      adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
+  if (graphics && !curses_) takeTerminal();
+  if (!graphics && curses_) giveTerminalBack();
+}
+
+void TerminalPlatform::surfaceWritten(std::size_t bytes) {
+  FpEnvironmentKept kept;
+  if (pacer_.written(bytes)) showPicture();
+}
+
+std::optional<KeyPress> TerminalPlatform::takeKey() {
+  FpEnvironmentKept kept;
+  if (pacer_.polled()) showPicture();
+  readKeys();
+  return queue_.pop();
+}
+
+void TerminalPlatform::writeText(std::string_view text) {
+  FpEnvironmentKept kept;
+  std::string out;
+  const int width = terminalWidth();
+  if (wrapsAtMargin_ && width > 0) {
+    // A line of blanks and a carriage return: the cursor is then at the start of a line, the
+    // next one if it was not at a line's start already.
+    out.assign(static_cast<std::size_t>(width), ' ');
+    out += '\r';
+  }
+  out += cp437ToLocaleText(text);
+  writeAll(out.data(), out.size());
+}
+
+void TerminalPlatform::exit(int status, EndReason) {
+  {
+    FpEnvironmentKept kept;
+    if (curses_) giveTerminalBack();
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+void TerminalPlatform::readKeys() {
+  if (!curses_) return;
+  bool resized = false;
+  for (int i = 0; i < kMostReadsPerPoll; ++i) {
+    wint_t c = 0;
+    const int got = wget_wch(stdscr, &c);
+    if (got == ERR) break;
+    if (got == KEY_CODE_YES) {
+      if (c == KEY_RESIZE) {
+        resized = true;
+        continue;
+      }
+      const char* name = c > KEY_MAX ? keyname(static_cast<int>(c)) : nullptr;
+      decoder_.feed(TerminalInput::keyCode(c, name ? std::string_view(name) : std::string_view()),
+                    queue_);
+    } else {
+      decoder_.feed(TerminalInput::character(static_cast<char32_t>(c)), queue_);
+    }
+  }
+  decoder_.endOfInput(queue_);
+  if (resized) relayout();
+}
+
+void TerminalPlatform::relayout() {
+  layout_ = layoutPicture(COLS, LINES, utf8_);
+  onScreen_.assign(
+      static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.cellRows()),
+      PictureCell{});
+  // The margins in the terminal's own colours, and every cell sent again.
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  fullRedraw_ = true;
+}
+
+void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
+  colours_ = colours;
+  if (!curses_->colour) return;
+  for (uint8_t upper = 0; upper < 4; ++upper) {
+    for (uint8_t lower = 0; lower < 4; ++lower) {
+      init_pair(pairOf(upper, lower), static_cast<short>(curses_->terminalColours[colours[upper]]),
+                static_cast<short>(curses_->terminalColours[colours[lower]]));
+    }
+  }
+}
+
+void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
+  wchar_t text[2] = {L' ', L'\0'};
+  short pair = 0;
+  if (curses_->colour) {
+    if (cell.upper != cell.lower) text[0] = kUpperHalfBlock;
+    pair = pairOf(cell.upper, cell.lower);
+  } else {
+    const bool upper = isLightColour(colours_[cell.upper]);
+    const bool lower = isLightColour(colours_[cell.lower]);
+    if (!utf8_) {
+      text[0] = upper || lower ? L'#' : L' ';
+    } else if (upper && lower) {
+      text[0] = L'\u2588';
+    } else if (upper) {
+      text[0] = kUpperHalfBlock;
+    } else if (lower) {
+      text[0] = L'\u2584';
+    }
+  }
+  cchar_t c{};
+  setcchar(&c, text, A_NORMAL, pair, nullptr);
+  mvwadd_wch(stdscr, row, column, &c);
+}
+
+void TerminalPlatform::showPicture() {
+  readKeys();  // takes in a resize before drawing
+  if (!curses_ || surface_ == nullptr || !isGraphicsMode(*surface_)) return;
+  const std::array<uint8_t, 4> colours = pictureColours(*surface_);
+  if (colours != colours_) {
+    setColourPairs(colours);
+    // Cells keep their pairs, but the terminal must be told the new colours.
+    clearok(curscr, TRUE);
+    fullRedraw_ = true;
+  }
+  const bool changed = renderer_.render(*surface_, layout_, cells_);
+  if (!changed && !fullRedraw_) return;
+  for (int r = 0; r < layout_.cellRows(); ++r) {
+    if (!fullRedraw_ && !renderer_.rowRedone(r)) continue;
+    for (int x = 0; x < layout_.width; ++x) {
+      const auto i = static_cast<std::size_t>(r * layout_.width + x);
+      if (!fullRedraw_ && cells_[i] == onScreen_[i]) continue;
+      drawCell(layout_.top + r, layout_.left + x, cells_[i]);
+      onScreen_[i] = cells_[i];
+    }
+  }
+  fullRedraw_ = false;
+  wrefresh(stdscr);
+}
+
+}  // namespace tavro

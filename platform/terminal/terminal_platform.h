@@ -1,0 +1,82 @@
+// The terminal backend: the program drawn in the terminal it was started from, with ncursesw.
+// The terminal is the text mode found at start: nothing is sent to it until the program switches
+// to a graphics mode; then it goes to the alternate screen in raw mode with the cursor hidden,
+// and the switch back gives it back exactly as it was (modes, cursor, main screen), as does
+// every signal that ends the program.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/key_queue.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_picture.h"
+
+namespace tavro {
+
+class TerminalPlatform final : public Platform {
+ public:
+  struct Options {
+    PaceSetting pace;
+  };
+
+  // Standard input and output must be a terminal whose type terminfo knows; else throws
+  // PlatformStartError. Sends nothing and changes nothing.
+  TerminalPlatform(const GlyphSet& glyphs, Options options);
+  ~TerminalPlatform() override;
+  TerminalPlatform(const TerminalPlatform&) = delete;
+  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  // Standard input and output are terminals.
+  static bool reachable();
+
+  DisplayStart displayStart() override { return DisplayStart{}; }
+  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
+  void switchMode(uint8_t adapterMode) override;
+  void surfaceWritten(std::size_t bytes) override;
+  // On the main screen, at the start of a new line.
+  void writeText(std::string_view text) override;
+  const GlyphSet& glyphs() override { return glyphs_; }
+  std::optional<KeyPress> takeKey() override;
+  [[noreturn]] void exit(int status, EndReason reason) override;
+
+ private:
+  struct Curses;  // ncurses' screen and what depends on the terminal's colours
+
+  void takeTerminal();
+  void giveTerminalBack();
+  void readKeys();
+  void showPicture();
+  void relayout();
+  void setColourPairs(const std::array<uint8_t, 4>& colours);
+  void drawCell(int row, int column, const PictureCell& cell);
+
+  const GlyphSet& glyphs_;
+  const DisplaySurface* surface_ = nullptr;
+  SteadyClock clock_;
+  Pacer pacer_;
+  KeyQueue queue_;
+  TerminalKeyDecoder decoder_;
+  std::unique_ptr<Curses> curses_;  // while the terminal is taken
+
+  termios inputModes_{};
+  termios outputModes_{};
+  bool utf8_ = false;
+  bool wrapsAtMargin_ = false;  // auto margins that hold the wrap until the next character
+  bool alternateScreen_ = false;
+
+  PictureLayout layout_;
+  PictureRenderer renderer_;
+  std::vector<PictureCell> cells_;
+  std::vector<PictureCell> onScreen_;
+  std::array<uint8_t, 4> colours_{};
+  bool fullRedraw_ = true;
+};
+
+}  // namespace tavro

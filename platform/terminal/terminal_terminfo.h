@@ -1,0 +1,29 @@
+// What the terminal backend needs from terminfo before it takes the terminal, looked up once at
+// start so that a terminal type terminfo does not know stops the program before anything is sent.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tavro {
+
+struct TerminfoFacts {
+  // Resets attributes, shows the cursor, ends keypad mode and leaves the alternate screen (or,
+  // without one, clears the screen), with padding expanded: what a signal handler sends to give
+  // the terminal back.
+  std::string giveBack;
+  // Automatic margins that hold the wrap until the next character: writing a full line of
+  // blanks and a carriage return then starts a new line only when the cursor was not at one's
+  // start.
+  bool heldWrap = false;
+  // The terminal has an alternate screen (smcup and rmcup). Without one the picture is drawn on
+  // the main screen, which is cleared when the terminal is given back, as the PC's return to its
+  // text mode clears it.
+  bool alternateScreen = false;
+};
+
+// Looks up the type named by TERM for the terminal on `fd`; empty, with `problem` saying why,
+// when terminfo does not know it or it cannot place its cursor (a picture needs that).
+std::optional<TerminfoFacts> readTerminfo(int fd, std::string& problem);
+
+}  // namespace tavro

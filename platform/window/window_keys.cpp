@@ -1,0 +1,141 @@
+#include "platform/window/window_keys.h"
+
+#include "platform/cp437.h"
+#include "platform/pc_keys.h"
+
+namespace tavro {
+namespace {
+
+std::optional<PcKey> pcKeyOf(SDL_Keycode key, bool numLock) {
+  if (key >= SDLK_F1 && key <= SDLK_F12) {
+    return static_cast<PcKey>(static_cast<int>(PcKey::f1) + (key - SDLK_F1));
+  }
+  switch (key) {
+    case SDLK_HOME:
+      return PcKey::home;
+    case SDLK_UP:
+      return PcKey::up;
+    case SDLK_PAGEUP:
+      return PcKey::pageUp;
+    case SDLK_LEFT:
+      return PcKey::left;
+    case SDLK_RIGHT:
+      return PcKey::right;
+    case SDLK_END:
+      return PcKey::end;
+    case SDLK_DOWN:
+      return PcKey::down;
+    case SDLK_PAGEDOWN:
+      return PcKey::pageDown;
+    case SDLK_INSERT:
+      return PcKey::insert;
+    case SDLK_DELETE:
+      return PcKey::del;
+    default:
+      break;
+  }
+  if (numLock) return std::nullopt;  // the keypad types digits
+  switch (key) {
+    case SDLK_KP_7:
+      return PcKey::home;
+    case SDLK_KP_8:
+      return PcKey::up;
+    case SDLK_KP_9:
+      return PcKey::pageUp;
+    case SDLK_KP_4:
+      return PcKey::left;
+    case SDLK_KP_5:
+      return PcKey::centre;
+    case SDLK_KP_6:
+      return PcKey::right;
+    case SDLK_KP_1:
+      return PcKey::end;
+    case SDLK_KP_2:
+      return PcKey::down;
+    case SDLK_KP_3:
+      return PcKey::pageDown;
+    case SDLK_KP_0:
+      return PcKey::insert;
+    case SDLK_KP_PERIOD:
+      return PcKey::del;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+WindowKeyDown windowKeyDown(SDL_Keycode key, uint16_t modifiers) {
+  // Only the left Alt is Alt: the right one is AltGr on most layouts, which types characters.
+  const bool alt = (modifiers & KMOD_LALT) != 0;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  const PcShift strongest = alt     ? PcShift::alt
+                            : ctrl  ? PcShift::ctrl
+                            : shift ? PcShift::shift
+                                    : PcShift::none;
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if ((modifiers & KMOD_ALT) != 0) return {std::nullopt, true};
+      return {ctrl ? KeyPress{10, 0} : kEnterKey};
+    case SDLK_BACKSPACE:
+      if (alt) return {altKeyPress(8)};
+      return {ctrl ? KeyPress{127, 0} : kBackspaceKey};
+    case SDLK_TAB:
+      if (strongest == PcShift::none) return {kTabKey};
+      return {pcKeyPress(PcKey::tab, strongest)};
+    case SDLK_ESCAPE:
+      return {alt ? altKeyPress(27) : kEscapeKey};
+    default:
+      break;
+  }
+  if (const std::optional<PcKey> pc = pcKeyOf(key, (modifiers & KMOD_NUM) != 0)) {
+    return {pcKeyPress(*pc, strongest)};
+  }
+  // Character keys: keycodes below 128 are the layout's ASCII characters.
+  if (key > 0 && key < 128) {
+    if (alt) return {altKeyPress(static_cast<char32_t>(key))};
+    if (ctrl) return {ctrlKeyPress(static_cast<char32_t>(key))};
+  }
+  return {};  // its character, if it has one, comes as text
+}
+
+void windowText(const char* utf8, KeyQueue& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p != 0) {
+    char32_t c = *p;
+    int more = 0;
+    if (c >= 0xF0 && c < 0xF8) {
+      c &= 0x07;
+      more = 3;
+    } else if (c >= 0xE0) {
+      c &= 0x0F;
+      more = 2;
+    } else if (c >= 0xC0) {
+      c &= 0x1F;
+      more = 1;
+    } else if (c >= 0x80) {
+      ++p;  // a stray continuation byte
+      continue;
+    }
+    ++p;
+    for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p) c = (c << 6) | (*p & 0x3Fu);
+    if (more > 0) continue;               // cut short
+    if (c < 0x20 || c == 0x7F) continue;  // controls come from the key events
+    if (const std::optional<uint8_t> code = unicodeToCp437(c)) out.push(KeyPress{*code, 0});
+  }
+}
+
+bool WindowKeys::handle(const SDL_Event& event, KeyQueue& out) {
+  if (event.type == SDL_KEYDOWN) {
+    const WindowKeyDown down = windowKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+    textIsTaken_ = down.taken();
+    if (down.key) out.push(*down.key);
+    return down.toggleFullScreen;
+  }
+  if (event.type == SDL_TEXTINPUT && !textIsTaken_) windowText(event.text.text, out);
+  return false;
+}
+
+}  // namespace tavro

@@ -1,0 +1,88 @@
+// The window backend: the program in a window of its own, with SDL2. The window opens when the
+// program switches to a graphics mode and closes when the display is given back; the error
+// report goes to the terminal the program was started from (standard output). The close button
+// ends the program as the PC's power switch does: display given back, exit status 0.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/key_queue.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_layout.h"
+
+namespace tavro {
+
+inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
+
+// With no display to reach, SDL falls back on video drivers that show nothing (offscreen, dummy):
+// a window nobody can see, nor close, is no display, unless that driver was asked for by name in
+// SDL_VIDEODRIVER (`asked`, may be null).
+bool isInvisibleFallback(const char* driver, const char* asked);
+
+class WindowPlatform final : public Platform {
+ public:
+  struct Options {
+    PaceSetting pace;
+  };
+
+  // Initialises SDL's video; throws PlatformStartError when it cannot. Opens no window.
+  WindowPlatform(const GlyphSet& glyphs, Options options);
+  ~WindowPlatform() override;
+  WindowPlatform(const WindowPlatform&) = delete;
+  WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+  DisplayStart displayStart() override { return DisplayStart{}; }
+  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
+  void switchMode(uint8_t adapterMode) override;
+  void surfaceWritten(std::size_t bytes) override;
+  void writeText(std::string_view text) override;
+  const GlyphSet& glyphs() override { return glyphs_; }
+  std::optional<KeyPress> takeKey() override;
+  [[noreturn]] void exit(int status, EndReason reason) override;
+
+  // The open window, if any.
+  SDL_Window* window() const { return window_; }
+
+ private:
+  // Sleeps in slices, taking the window's events between them, so that a long wait (a slow
+  // speed) leaves the window answering.
+  class EventClock : public SteadyClock {
+   public:
+    explicit EventClock(WindowPlatform& owner) : owner_(owner) {}
+    void sleepFor(std::chrono::nanoseconds duration) override;
+
+   private:
+    WindowPlatform& owner_;
+  };
+
+  void openWindow();
+  void closeWindow();
+  void takeEvents();
+  void showPicture(bool evenIfUnchanged);
+  void toggleFullScreen();
+  [[noreturn]] void powerOff();
+
+  const GlyphSet& glyphs_;
+  const DisplaySurface* surface_ = nullptr;
+  EventClock clock_;
+  Pacer pacer_;
+  KeyQueue queue_;
+  WindowKeys keys_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  std::vector<uint32_t> argb_;
+  std::array<uint8_t, kPixelBytes> lastPicture_{};
+  std::array<uint8_t, 4> lastColours_{};
+  PictureRect lastRect_;
+  bool shownOnce_ = false;
+};
+
+}  // namespace tavro

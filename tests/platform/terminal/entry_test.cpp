@@ -1,0 +1,123 @@
+// The program's entry: what it does before any display is touched, and how it ends when no
+// display can start: one clear line on standard error and a non-zero status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+#include "tools/tool_runner.h"
+
+namespace tavro {
+namespace {
+
+using testing::PtySession;
+using testing::runTool;
+using testing::TempDir;
+
+// Sets the variables for one run and takes them back afterwards; an empty value unsets.
+class Variables {
+ public:
+  explicit Variables(std::vector<std::pair<std::string, std::string>> set) {
+    for (const auto& [name, value] : set) {
+      const char* old = std::getenv(name.c_str());
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+  }
+  ~Variables() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+bool oneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+struct EntryCase {
+  const char* what;
+  std::string arguments;
+  std::vector<std::pair<std::string, std::string>> variables;
+  int status;
+  const char* says;  // part of the line on standard error
+};
+
+TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
+  const std::vector<std::pair<std::string, std::string>> noDisplay = {
+      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TAVRO_DISPLAY", ""}, {"TAVRO_SPEED", ""}};
+  const auto with = [&](std::vector<std::pair<std::string, std::string>> more) {
+    std::vector<std::pair<std::string, std::string>> all = noDisplay;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const EntryCase cases[] = {
+      {"an argument", "--help", noDisplay, 2, "usage:"},
+      {"a bad speed", "", with({{"TAVRO_SPEED", "fast"}}), 2, "TAVRO_SPEED=fast"},
+      {"a zero speed", "", with({{"TAVRO_SPEED", "0"}}), 2, "TAVRO_SPEED=0"},
+      {"an unknown display", "", with({{"TAVRO_DISPLAY", "sdl"}}), 2, "TAVRO_DISPLAY=sdl"},
+      {"no display and no terminal", "", noDisplay, 1, "no display"},
+      {"the terminal forced, but there is none", "", with({{"TAVRO_DISPLAY", "terminal"}}), 1,
+       "not a terminal"},
+      {"a missing font, told before the missing terminal", "",
+       with({{"TAVRO_FONT", "/nonexistent/font.ttf"}, {"TAVRO_DISPLAY", "terminal"}}), 1,
+       "/nonexistent/font.ttf"},
+  };
+  TempDir dir;
+  for (const EntryCase& c : cases) {
+    const Variables v(c.variables);
+    const testing::ToolRun run = runTool("tavro", c.arguments, dir);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_TRUE(oneLine(run.err)) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_TRUE(run.out.empty()) << c.what;
+  }
+}
+
+// The glyphs come first: without them the program stops before it sends the terminal anything.
+TEST(Entry, AMissingFontStopsTheProgramBeforeTheTerminalIsTouched) {
+  PtySession::Options o;
+  o.environment = {{"TERM", "xterm-256color"},
+                   {"TAVRO_DISPLAY", "terminal"},
+                   {"TAVRO_FONT", "/nonexistent/font.ttf"}};
+  PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
+  ASSERT_TRUE(s.started());
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << s.output();
+  EXPECT_NE(s.output().find("/nonexistent/font.ttf"), std::string::npos) << s.output();
+  EXPECT_TRUE(testing::sameModes(s.modesNow(), s.startModes()));
+}
+
+// A terminal that cannot show the picture stops the program before anything is sent to it.
+TEST(Entry, ATerminalThatCannotShowThePictureIsLeftAlone) {
+  for (const char* type : {"dumb", "no-such-terminal"}) {
+    PtySession::Options o;
+    o.environment = {{"TERM", type}, {"TAVRO_DISPLAY", "terminal"}};
+    PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
+    ASSERT_TRUE(s.started());
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << type;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << type << ": " << *status;
+    EXPECT_NE(s.output().find(std::string("TERM=") + type), std::string::npos) << s.output();
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << type << ": " << s.output();
+    EXPECT_TRUE(testing::sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
+}  // namespace
+}  // namespace tavro

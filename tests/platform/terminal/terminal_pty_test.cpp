@@ -1,0 +1,266 @@
+// The terminal backend in a pseudo-terminal, as a user's terminal runs it: keys typed, the
+// program ended by x, by its error report and by signals, and after every end the terminal's
+// modes as they were before. The probe drives the backend alone (the program itself never
+// fails); the program flies in a small terminal and in one large enough for every pixel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace tavro {
+namespace {
+
+using testing::PtySession;
+using testing::sameModes;
+
+const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
+const std::string kProgram = TAVRO_BINARY_DIR "/tavro";
+
+// What xterm-256color's terminfo sends to enter and to leave the alternate screen.
+const std::string kAlternateScreen = "\x1b[?1049h";
+const std::string kMainScreen = "\x1b[?1049l";
+const std::string kUpperHalfBlock = "\xe2\x96\x80";
+
+PtySession::Options terminalOptions(int columns = 80, int rows = 25, bool reports = false) {
+  PtySession::Options o;
+  o.columns = columns;
+  o.rows = rows;
+  o.reportChannel = reports;
+  o.environment = {{"TERM", "xterm-256color"},
+                   {"LANG", "C.UTF-8"},
+                   {"LC_ALL", ""},
+                   {"TAVRO_DISPLAY", "terminal"},
+                   {"TAVRO_SPEED", ""}};
+  return o;
+}
+
+// The terminal is on the main screen at the end: it left the alternate screen after it last
+// entered it.
+bool endsOnMainScreen(const std::string& out) {
+  const std::size_t entered = out.rfind(kAlternateScreen);
+  const std::size_t left = out.rfind(kMainScreen);
+  return entered != std::string::npos && left != std::string::npos && left > entered;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
+// Bytes typed on the terminal and the key presses the backend makes of them.
+struct TypedCase {
+  const char* what;
+  std::string typed;
+  std::vector<std::string> keys;  // "CHAR SCAN"
+};
+
+const TypedCase kTyped[] = {
+    {"a letter", "p", {"112 0"}},
+    {"a lone Esc, promptly", "\x1b", {"27 0"}},
+    {"Alt+Q: Esc and q at once", "\x1bq", {"0 16"}},
+    {"Alt+A", "\033a", {"0 30"}},
+    {"Ctrl+C arrives as its code, not as a signal", "\x03", {"3 0"}},
+    {"Enter", "\r", {"13 0"}},
+    {"Backspace", "\x7f", {"8 0"}},
+    {"Tab", "\t", {"9 0"}},
+    {"F1", "\x1bOP", {"0 59"}},
+    {"F12", "\x1b[24~", {"0 134"}},
+    {"Up", "\x1bOA", {"0 72"}},
+    {"Del", "\x1b[3~", {"0 83"}},
+    {"PgDn", "\x1b[6~", {"0 81"}},
+    {"Ctrl+Left", "\x1b[1;5D", {"0 115"}},
+    {"u grave in UTF-8", "\xc3\xb9", {"151 0"}},
+    {"the euro sign gives nothing", "\u20ACa", {"97 0"}},
+    {"an unnamed sequence gives nothing", "\x1b[99;9yb", {"98 0"}},
+};
+
+TEST(TerminalProbe, TypedKeysArriveAsThePcGivesThem) {
+  PtySession s(kProbe, {"keys"}, terminalOptions(80, 25, true));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.reportsContain("ready\n")) << s.output();
+  std::size_t seen = 1;
+  for (const TypedCase& c : kTyped) {
+    s.send(c.typed);
+    ASSERT_TRUE(s.readUntil([&] { return lines(s.reports()).size() >= seen + c.keys.size(); }))
+        << c.what;
+    const std::vector<std::string> got = lines(s.reports());
+    for (std::size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(got[seen + i], c.keys[i]) << c.what;
+    seen += c.keys.size();
+  }
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+  EXPECT_TRUE(endsOnMainScreen(s.output()));
+  EXPECT_EQ(lines(s.reports()).size(), seen + 1);  // nothing after x
+}
+
+TEST(TerminalProbe, ErrorReportOnTheRestoredMainScreenWithoutALineBreakAfterIt) {
+  PtySession s(kProbe, {"error"}, terminalOptions());
+  ASSERT_TRUE(s.started());
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string& out = s.output();
+  const std::string report = "Error 5 at pgm-ctr: 4";
+  ASSERT_GE(out.size(), report.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - report.size()), report) << out;
+  EXPECT_TRUE(endsOnMainScreen(out));
+  EXPECT_GT(out.rfind(report), out.rfind(kMainScreen));
+  // At the start of a line: a carriage return comes right before it.
+  EXPECT_EQ(out[out.size() - report.size() - 1], '\r');
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool fromOutside;  // else the program raises it itself, as a crash would
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << "SIG" << c.name;
+}
+
+class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
+  const SignalCase& c = GetParam();
+  PtySession::Options o = terminalOptions(80, 25, true);
+  PtySession s(kProbe,
+               c.fromOutside ? std::vector<std::string>{"hover"}
+                             : std::vector<std::string>{"crash", std::to_string(c.signal)},
+               o);
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.reportsContain(c.fromOutside ? "flying\n" : "ready\n")) << s.output();
+  ASSERT_TRUE(s.outputContains(kAlternateScreen));
+  if (c.fromOutside) kill(s.pid(), c.signal);
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
+  EXPECT_EQ(WTERMSIG(*status), c.signal);
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+  EXPECT_TRUE(endsOnMainScreen(s.output()));
+  // The cursor shown again.
+  EXPECT_GT(s.output().rfind("\x1b[?25h"), s.output().rfind(kAlternateScreen));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryEndingSignal, TerminalSignals,
+    ::testing::Values(SignalCase{"TERM", SIGTERM, true}, SignalCase{"HUP", SIGHUP, true},
+                      SignalCase{"INT", SIGINT, true}, SignalCase{"QUIT", SIGQUIT, true},
+                      SignalCase{"SEGV", SIGSEGV, false}, SignalCase{"BUS", SIGBUS, false},
+                      SignalCase{"FPE", SIGFPE, false}, SignalCase{"ILL", SIGILL, false},
+                      SignalCase{"ABRT", SIGABRT, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
+
+// The program itself, in a terminal of each kind of size.
+struct SizeCase {
+  const char* name;
+  int columns;
+  int rows;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.columns << "x" << c.rows;
+}
+
+class TavroInTerminal : public ::testing::TestWithParam<SizeCase> {
+ protected:
+  // The program's first picture: the title, drawn in half blocks.
+  static ::testing::AssertionResult flying(PtySession& s) {
+    if (!s.started()) return ::testing::AssertionFailure() << "not started";
+    if (s.outputContains(kUpperHalfBlock)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no picture: " << s.output();
+  }
+};
+
+TEST_P(TavroInTerminal, FliesAndEndsWithXGivingTheTerminalBack) {
+  PtySession s(kProgram, {}, terminalOptions(GetParam().columns, GetParam().rows));
+  ASSERT_TRUE(flying(s));
+  for (const char* key : {"p", "p", "q", "q", "o", "a"}) {
+    s.send(key);
+    s.countBytesFor(std::chrono::milliseconds(50));
+  }
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+  EXPECT_TRUE(endsOnMainScreen(s.output()));
+  EXPECT_EQ(s.output().find("Error "), std::string::npos);
+}
+
+TEST_P(TavroInTerminal, EndedBySigtermOrSigintGivesTheTerminalBack) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    PtySession s(kProgram, {}, terminalOptions(GetParam().columns, GetParam().rows));
+    ASSERT_TRUE(flying(s));
+    kill(s.pid(), signal);
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+    EXPECT_TRUE(endsOnMainScreen(s.output()));
+  }
+}
+
+std::size_t count(const std::string& text, const std::string& what, std::size_t from = 0) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what, from); at != std::string::npos;
+       at = text.find(what, at + what.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// A resize draws the picture again at the new size: from a quarter of the pixels to all of them.
+TEST(TavroResize, DrawsThePictureAgainAtTheNewSize) {
+  PtySession s(kProgram, {}, terminalOptions(80, 25));
+  ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << s.output();
+  s.countBytesFor(std::chrono::milliseconds(300));
+  const std::size_t small = count(s.output(), kUpperHalfBlock);
+  const std::size_t before = s.output().size();
+  s.resize(330, 105);
+  // A picture of 320 x 200 pixels has many more cells of two colours than one of 80 x 50.
+  ASSERT_TRUE(s.readUntil([&] { return count(s.output(), kUpperHalfBlock, before) > 4 * small; }))
+      << small << " then " << count(s.output(), kUpperHalfBlock, before);
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
+// Terminals of fewer means: 8 colours (xterm), the Linux console, none and no alternate screen
+// (vt100); each shows the picture and is given back as it was.
+TEST(TavroTerminalTypes, EachShowsThePictureAndIsGivenBack) {
+  for (const char* type : {"xterm", "linux", "vt100"}) {
+    PtySession::Options o = terminalOptions(80, 25);
+    o.environment[0] = {"TERM", type};
+    PtySession s(kProgram, {}, o);
+    ASSERT_TRUE(s.started());
+    EXPECT_TRUE(s.outputContains(kUpperHalfBlock)) << type << ": " << s.output();
+    s.send("x");
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << type;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << type << ": " << *status;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TavroInTerminal,
+                         ::testing::Values(SizeCase{"Small80x25", 80, 25},
+                                           SizeCase{"Large330x105", 330, 105}),
+                         [](const ::testing::TestParamInfo<SizeCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+}  // namespace
+}  // namespace tavro

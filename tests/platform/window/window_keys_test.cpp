@@ -1,0 +1,246 @@
+// Keys in the window: SDL's key and text events, synthesised on SDL's dummy video driver, taken
+// by the backend into its queue as the PC's key presses; the window's life with the graphics
+// mode; the close button as the power switch.
+#include "platform/window/window_keys.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/window/window_platform.h"
+
+namespace tavro {
+namespace {
+
+// One synthesised event: a key going down (keycode and modifiers), or text.
+struct Ev {
+  SDL_Keycode key = SDLK_UNKNOWN;
+  uint16_t modifiers = KMOD_NONE;
+  const char* text = nullptr;
+};
+Ev down(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
+  return {key, modifiers, nullptr};
+}
+Ev text(const char* t) {
+  return {SDLK_UNKNOWN, KMOD_NONE, t};
+}
+
+struct EventCase {
+  const char* what;
+  std::vector<Ev> events;
+  std::vector<KeyPress> expected;
+};
+
+const EventCase kEventCases[] = {
+    {"a letter: its key, then its text", {down(SDLK_p), text("p")}, {{'p', 0}}},
+    {"a shifted letter",
+     {down(SDLK_LSHIFT, KMOD_LSHIFT), down(SDLK_x, KMOD_LSHIFT), text("X")},
+     {{'X', 0}}},
+    {"u grave on an Italian keyboard", {down(0xF9), text("\xc3\xb9")}, {{0x97, 0}}},
+    {"a character outside code page 437 gives nothing, the next one comes",
+     {down(SDLK_e, KMOD_RALT), text("\xe2\x82\xac"), down(SDLK_a), text("a")},
+     {{'a', 0}}},
+    {"AltGr types its character instead of Alt", {down(SDLK_q, KMOD_RALT), text("@")}, {{'@', 0}}},
+    {"text of several characters", {text("o\xc3\xa0p")}, {{'o', 0}, {0x85, 0}, {'p', 0}}},
+    {"Ctrl+C gives its control code and its text is dropped",
+     {down(SDLK_LCTRL, KMOD_LCTRL), down(SDLK_c, KMOD_LCTRL), text("c")},
+     {{3, 0}}},
+    {"Ctrl+Z", {down(SDLK_z, KMOD_RCTRL)}, {{26, 0}}},
+    {"Alt+Q gives the scan code of Q and its text is dropped",
+     {down(SDLK_LALT, KMOD_LALT), down(SDLK_q, KMOD_LALT), text("q")},
+     {{0, 16}}},
+    {"Alt+A", {down(SDLK_a, KMOD_LALT)}, {{0, 30}}},
+    {"Alt+Z", {down(SDLK_z, KMOD_LALT)}, {{0, 44}}},
+    {"Alt+1", {down(SDLK_1, KMOD_LALT)}, {{0, 120}}},
+    {"Alt with a letter outside ASCII gives nothing", {down(0xF9, KMOD_LALT)}, {}},
+    {"Enter", {down(SDLK_RETURN)}, {{13, 0}}},
+    {"keypad Enter", {down(SDLK_KP_ENTER)}, {{13, 0}}},
+    {"Backspace", {down(SDLK_BACKSPACE)}, {{8, 0}}},
+    {"Tab", {down(SDLK_TAB)}, {{9, 0}}},
+    {"Shift+Tab", {down(SDLK_TAB, KMOD_LSHIFT)}, {{0, 15}}},
+    {"Esc", {down(SDLK_ESCAPE)}, {{27, 0}}},
+    {"F1", {down(SDLK_F1)}, {{0, 59}}},
+    {"F10", {down(SDLK_F10)}, {{0, 68}}},
+    {"F11", {down(SDLK_F11)}, {{0, 133}}},
+    {"F12", {down(SDLK_F12)}, {{0, 134}}},
+    {"Shift+F2", {down(SDLK_F2, KMOD_LSHIFT)}, {{0, 85}}},
+    {"Home", {down(SDLK_HOME)}, {{0, 71}}},
+    {"Up", {down(SDLK_UP)}, {{0, 72}}},
+    {"PgUp", {down(SDLK_PAGEUP)}, {{0, 73}}},
+    {"Left", {down(SDLK_LEFT)}, {{0, 75}}},
+    {"Right", {down(SDLK_RIGHT)}, {{0, 77}}},
+    {"End", {down(SDLK_END)}, {{0, 79}}},
+    {"Down", {down(SDLK_DOWN)}, {{0, 80}}},
+    {"PgDn", {down(SDLK_PAGEDOWN)}, {{0, 81}}},
+    {"Ins", {down(SDLK_INSERT)}, {{0, 82}}},
+    {"Del", {down(SDLK_DELETE)}, {{0, 83}}},
+    {"Ctrl+Left", {down(SDLK_LEFT, KMOD_LCTRL)}, {{0, 115}}},
+    {"keypad 8 without Num Lock is Up", {down(SDLK_KP_8)}, {{0, 72}}},
+    {"keypad 8 with Num Lock types 8", {down(SDLK_KP_8, KMOD_NUM), text("8")}, {{'8', 0}}},
+    {"Alt+Enter switches full screen and is no key",
+     {down(SDLK_RETURN, KMOD_LALT), down(SDLK_a), text("a")},
+     {{'a', 0}}},
+    {"a held key repeats",
+     {down(SDLK_p), text("p"), down(SDLK_p), text("p")},
+     {{'p', 0}, {'p', 0}}},
+};
+
+class WindowBackend : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
+  WindowBackend() : platform(glyphs, WindowPlatform::Options{}) {
+    platform.attach(surface);
+    surface.adapterMode = adapter::kGraphics320Mono;
+    platform.switchMode(adapter::kGraphics320Mono);
+  }
+
+  void push(const Ev& e) {
+    SDL_Event event{};
+    if (e.text != nullptr) {
+      event.type = SDL_TEXTINPUT;
+      event.text.windowID = SDL_GetWindowID(platform.window());
+      std::strncpy(event.text.text, e.text, sizeof event.text.text - 1);
+    } else {
+      event.type = SDL_KEYDOWN;
+      event.key.windowID = SDL_GetWindowID(platform.window());
+      event.key.state = SDL_PRESSED;
+      event.key.keysym.sym = e.key;
+      event.key.keysym.mod = e.modifiers;
+    }
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+
+  std::vector<KeyPress> takeAll() {
+    std::vector<KeyPress> got;
+    while (const std::optional<KeyPress> k = platform.takeKey()) got.push_back(*k);
+    return got;
+  }
+
+  const GlyphSet glyphs{};
+  DisplaySurface surface;
+  WindowPlatform platform;
+};
+
+TEST_F(WindowBackend, SynthesisedEventsGiveThePcKeyPresses) {
+  ASSERT_NE(platform.window(), nullptr);
+  for (const EventCase& c : kEventCases) {
+    for (const Ev& e : c.events) push(e);
+    EXPECT_EQ(takeAll(), c.expected) << c.what;
+  }
+}
+
+TEST_F(WindowBackend, FifteenKeysWaitAndTheRestAreDropped) {
+  for (int i = 0; i < 20; ++i) push(text("q"));
+  EXPECT_EQ(takeAll().size(), KeyQueue::kCapacity);
+}
+
+TEST_F(WindowBackend, WindowOpensWithTheGraphicsModeAndClosesWithTheTextMode) {
+  SDL_Window* window = platform.window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Tavro - Helicopter moving");
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w * 3, h * 4);  // the display's 4:3 shape
+  surface.adapterMode = adapter::kText80;
+  platform.switchMode(adapter::kText80);
+  EXPECT_EQ(platform.window(), nullptr);
+  // Keys typed while no window is open are not the program's.
+  EXPECT_FALSE(platform.takeKey().has_value());
+}
+
+// What the window shows: the picture at 4:3, crisp, as large as fits, black bars around it.
+TEST_F(WindowBackend, ShowsThePictureLetterboxedInItsColours) {
+  surface.backgroundColor = 4;  // red, so that the bars tell from the picture
+  setPixel(surface, 0, 0, 1);
+  setPixel(surface, 319, 199, 3);
+  SDL_SetWindowSize(platform.window(), 800, 480);
+  SDL_Event expose{};
+  expose.type = SDL_WINDOWEVENT;
+  expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+  expose.window.windowID = SDL_GetWindowID(platform.window());
+  SDL_PushEvent(&expose);
+  platform.takeKey();
+  SDL_Renderer* renderer = SDL_GetRenderer(platform.window());
+  ASSERT_NE(renderer, nullptr);
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 480);
+  const auto at = [&](int x, int y) {
+    uint32_t pixel = 0;
+    SDL_Rect one{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+    return pixel & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(40, 240), 0x000000u);   // the bar on the left
+  EXPECT_EQ(at(760, 240), 0x000000u);  // and on the right
+  EXPECT_EQ(at(80, 0), 0x55FFFFu);     // pixel (0, 0): light cyan, 2 x 2.4 window pixels
+  EXPECT_EQ(at(81, 1), 0x55FFFFu);
+  EXPECT_EQ(at(82, 0), 0xAA0000u);     // its neighbour, the red background
+  EXPECT_EQ(at(719, 479), 0xFFFFFFu);  // pixel (319, 199): bright white
+  EXPECT_EQ(at(400, 240), 0xAA0000u);
+}
+
+// The close button ends the program as the power switch does: the display given back and exit
+// status 0. It ends the process, so it runs in a child.
+TEST(WindowClose, EndsTheProgramWithStatusZero) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const bool quitEvent : {true, false}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      static const GlyphSet glyphs{};
+      DisplaySurface surface;
+      WindowPlatform platform(glyphs, WindowPlatform::Options{});
+      platform.attach(surface);
+      surface.adapterMode = adapter::kGraphics320Mono;
+      platform.switchMode(adapter::kGraphics320Mono);
+      SDL_Event event{};
+      if (quitEvent) {
+        event.type = SDL_QUIT;
+      } else {
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = SDL_GetWindowID(platform.window());
+      }
+      SDL_PushEvent(&event);
+      for (int i = 0; i < 1000; ++i) platform.takeKey();
+      _exit(9);  // the close was not seen
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (quitEvent ? "quit" : "window close");
+  }
+}
+
+// With no display to reach, SDL falls back on its offscreen driver: that is no window a person
+// can see, so the backend refuses it, unless that driver was asked for by name.
+TEST(WindowStart, InvisibleFallbackDriversAreNoDisplay) {
+  struct Case {
+    const char* driver;
+    const char* asked;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"offscreen", nullptr, true},      {"dummy", nullptr, true},   {"offscreen", "x11", true},
+      {"offscreen", "offscreen", false}, {"dummy", "dummy", false},  {"x11", nullptr, false},
+      {"wayland", "wayland", false},     {"kmsdrm", nullptr, false}, {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isInvisibleFallback(c.driver, c.asked), c.refused)
+        << (c.driver ? c.driver : "none") << " asked " << (c.asked ? c.asked : "none");
+  }
+}
+
+}  // namespace
+}  // namespace tavro
