@@ -13,6 +13,21 @@ std::optional<uint64_t> parseDecimal(std::string_view s, uint64_t max) {
   return v;
 }
 
+// The words of a line, split at blanks. A key script has no strings: a double quote is a key
+// like any other printable character.
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && blank(line[i])) ++i;
+    if (i == line.size()) return out;
+    const size_t start = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    out.push_back(line.substr(start, i - start));
+  }
+}
+
 std::optional<KeyPress> parseKey(std::string_view key) {
   if (key.size() == 1) {
     const auto c = static_cast<unsigned char>(key[0]);
@@ -43,16 +58,13 @@ std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeySc
   for (std::string_view line : scriptLines(text)) {
     ++number;
     if (isSkippedLine(line)) continue;
-    std::string message;
-    const std::optional<std::vector<Token>> tokens = tokenize(line, message);
-    if (!tokens || tokens->size() != 2 || (*tokens)[0].quoted || (*tokens)[1].quoted) {
-      return ScriptError{number, "expected 'PASS KEY'"};
-    }
-    const auto pass = parseDecimal((*tokens)[0].text, UINT64_MAX);
+    const std::vector<std::string_view> fields = words(line);
+    if (fields.size() != 2) return ScriptError{number, "expected 'PASS KEY'"};
+    const auto pass = parseDecimal(fields[0], UINT64_MAX);
     if (!pass || *pass == 0) {
       return ScriptError{number, "PASS must be a whole number from 1 on"};
     }
-    const std::optional<KeyPress> key = parseKey((*tokens)[1].text);
+    const std::optional<KeyPress> key = parseKey(fields[1]);
     if (!key) {
       return ScriptError{number,
                          "KEY must be one printable character, byte:N or scan:N (N from 0 to 255)"};
