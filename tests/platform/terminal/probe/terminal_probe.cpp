@@ -9,6 +9,11 @@
 //   terminal_probe hover    takes the terminal, then writes and polls as a hovering pass does,
 //                           for ever
 //   terminal_probe crash N  takes the terminal, then raises signal N
+//   terminal_probe fly      the program itself, paced by TAVRO_SPEED as tavro is, its polls
+//                           counted: "passes N" every 20 passes
+//   terminal_probe still    the program's start-up (frames and title), then passes that write
+//                           and poll as hovering passes do but change no pixel; "passes N" as
+//                           for fly
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +23,7 @@
 #include <string>
 
 #include "flight/program.h"
+#include "platform/pacing.h"
 #include "platform/terminal/terminal_platform.h"
 #include "screen/screen.h"
 
@@ -46,11 +52,73 @@ void report(const std::string& line) {
   }
 }
 
+// Often enough to time the pace to a fraction of a percent, seldom enough to cost nothing.
+constexpr uint64_t kPassesPerReport = 20;
+
+void countPass(uint64_t& passes) {
+  if (++passes % kPassesPerReport == 0) report("passes " + std::to_string(passes));
+}
+
+// The backend as the program sees it, with every poll counted.
+class CountingPlatform final : public Platform {
+ public:
+  explicit CountingPlatform(Platform& inner) : inner_(inner) {}
+  DisplayStart displayStart() override { return inner_.displayStart(); }
+  void attach(const DisplaySurface& surface) override { inner_.attach(surface); }
+  void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
+  void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
+  void writeText(std::string_view text) override { inner_.writeText(text); }
+  const GlyphSet& glyphs() override { return inner_.glyphs(); }
+  std::optional<KeyPress> takeKey() override {
+    countPass(passes_);
+    return inner_.takeKey();
+  }
+  [[noreturn]] void exit(int status, EndReason reason) override {
+    inner_.exit(status, reason);
+    std::abort();  // not reached: the backend's exit ends the process
+  }
+
+ private:
+  Platform& inner_;
+  uint64_t passes_ = 0;
+};
+
+// The program's own setting of the pace.
+PaceSetting paceFromEnvironment() {
+  const PaceSettingChoice pace = parsePaceSetting(std::getenv("TAVRO_SPEED"));
+  if (!pace.setting) std::_Exit(2);
+  return *pace.setting;
+}
+
+[[noreturn]] void fly() {
+  static const GlyphSet glyphs = loadPcGlyphs();
+  TerminalPlatform terminal(glyphs, TerminalPlatform::Options{paceFromEnvironment()});
+  CountingPlatform counted(terminal);
+  runProgram(counted);
+}
+
+[[noreturn]] void holdStill() {
+  static const GlyphSet glyphs = loadPcGlyphs();
+  TerminalPlatform platform(glyphs, TerminalPlatform::Options{paceFromEnvironment()});
+  Screen screen(platform);
+  FrameSet frames;
+  buildFramesAndTitle(screen, buildMacroTexts(), frames);
+  report("title");
+  for (uint64_t passes = 0;;) {
+    platform.surfaceWritten(static_cast<std::size_t>(kHoverPassBytes / 2));
+    platform.surfaceWritten(static_cast<std::size_t>(kHoverPassBytes / 2));
+    if (platform.takeKey() == KeyPress{'x', 0}) screen.endProgram();
+    countPass(passes);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const std::string scenario = argv[1];
+  if (scenario == "fly") fly();
+  if (scenario == "still") holdStill();
   static const GlyphSet glyphs{};
   TerminalPlatform platform(glyphs, TerminalPlatform::Options{});
   Screen screen(platform);

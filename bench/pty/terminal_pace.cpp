@@ -1,0 +1,131 @@
+// The paced figures of the terminal backend, measured in a pseudo-terminal: the program itself
+// hovering at the default pace (the probe's "fly": its polls counted on a channel of their own),
+// in a terminal of 80 x 25 and in one large enough for every pixel, and a picture that does not
+// change (the probe's "still": the title, then passes that write and poll but change no pixel).
+// For each: passes a second, the CPU it used (of one core), and the bytes it sent to the
+// terminal a second, over a window after start-up. Prints one "NAME.FIGURE VALUE" line each.
+//
+//   terminal_pace [SECONDS]   (the window, default 10)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pty_session.h"
+
+namespace {
+
+using tavro::testing::PtySession;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
+
+struct Scenario {
+  const char* name;
+  const char* probe;
+  int columns, rows;
+};
+
+// The passes counted so far: the last whole "passes N" line.
+uint64_t lastCount(const std::string& reports) {
+  const std::size_t end = reports.rfind("\n");
+  if (end == std::string::npos) return 0;
+  const std::size_t start = reports.rfind("passes ", end);
+  if (start == std::string::npos) return 0;
+  return std::strtoull(reports.c_str() + start + 7, nullptr, 10);
+}
+
+// User and system time of a running process, in seconds.
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(all.substr(all.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double childrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+struct Sample {
+  Clock::time_point at;
+  uint64_t passes = 0;
+  std::size_t bytes = 0;
+  double cpu = 0;
+};
+
+// Taken as a report arrives, so that its count and its time belong together.
+Sample sample(PtySession& s) {
+  const std::size_t before = s.reports().size();
+  s.readUntil([&] { return s.reports().size() > before && s.reports().back() == '\n'; }, 2s);
+  return {Clock::now(), lastCount(s.reports()), s.output().size(), cpuSeconds(s.pid())};
+}
+
+bool measure(const Scenario& c, std::chrono::seconds window) {
+  PtySession::Options o;
+  o.columns = c.columns;
+  o.rows = c.rows;
+  o.reportChannel = true;
+  o.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", ""}};
+  if (const char* speed = std::getenv("TAVRO_SPEED"))
+    o.environment.emplace_back("TAVRO_SPEED", speed);
+  const double cpuBefore = childrenCpuSeconds();
+  const Clock::time_point start = Clock::now();
+  PtySession s(kProbe, {c.probe}, o);
+  if (!s.started() || !s.reportsContain("passes ")) {
+    std::fprintf(stderr, "terminal_pace: %s did not start: %s\n", c.name, s.output().c_str());
+    return false;
+  }
+  s.countBytesFor(2000ms);  // start-up and the first pictures behind
+  const Sample first = sample(s);
+  s.countBytesFor(window);
+  const Sample last = sample(s);
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  const double seconds = std::chrono::duration<double>(last.at - first.at).count();
+  const double whole = std::chrono::duration<double>(Clock::now() - start).count();
+  const double runCpu = childrenCpuSeconds() - cpuBefore;
+  std::printf("%s.seconds %.3f\n", c.name, seconds);
+  std::printf("%s.passes_per_second %.1f\n", c.name,
+              static_cast<double>(last.passes - first.passes) / seconds);
+  std::printf("%s.cpu_percent %.2f\n", c.name, 100 * (last.cpu - first.cpu) / seconds);
+  std::printf("%s.bytes_per_second %.0f\n", c.name,
+              static_cast<double>(last.bytes - first.bytes) / seconds);
+  std::printf("%s.run_cpu_percent %.2f\n", c.name, 100 * runCpu / whole);
+  const bool ended = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  std::printf("%s.exit %s\n", c.name, ended ? "0" : "abnormal");
+  return ended;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::chrono::seconds window(argc > 1 ? std::atoi(argv[1]) : 10);
+  if (window.count() <= 0) {
+    std::fputs("usage: terminal_pace [SECONDS]\n", stderr);
+    return 2;
+  }
+  bool ok = true;
+  for (const Scenario& c :
+       {Scenario{"hover", "fly", 80, 25}, Scenario{"hover_every_pixel", "fly", 330, 105},
+        Scenario{"still", "still", 80, 25}}) {
+    ok = measure(c, window) && ok;
+    std::fflush(stdout);
+  }
+  return ok ? 0 : 1;
+}
