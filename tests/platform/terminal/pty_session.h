@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -138,6 +139,18 @@ class PtySession {
     readUntil([&] { return status_.has_value() || reap(); }, timeout);
     drain();
     return status_;
+  }
+
+  // Reads the output and the reports until `duration` has passed, to the millisecond (or the
+  // child has ended).
+  void readFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!status_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pump(std::min(left, std::chrono::milliseconds(20)));
+    }
   }
 
   // Bytes read from the master while `duration` passes.

@@ -51,7 +51,7 @@ TEST(TerminalSignalStorm, EverySignalAtAnyMomentGivesTheTerminalBack) {
     const auto start = std::chrono::steady_clock::now();
     PtySession s(kProgram, {}, o);
     ASSERT_TRUE(s.started());
-    s.countBytesFor(delay);  // reading what it sends meanwhile, as a terminal would
+    s.readFor(delay);  // reading what it sends meanwhile, as a terminal would
     kill(s.pid(), e.signal);
     const auto sent = std::chrono::steady_clock::now() - start;
     const std::optional<int> status = s.wait();
