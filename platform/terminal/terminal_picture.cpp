@@ -87,6 +87,53 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
   return best;
 }
 
+void PictureRenderer::placeOnTextGrid(const DisplaySurface& s) {
+  showsText_ = !glyphs_.empty() && isFourColourMode(s);
+  textColumnOf_.clear();
+  textRowOf_.clear();
+  if (!showsText_) return;
+  std::vector<int> starts;
+  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kShapeWidth / blocksAcross_);
+  textColumnOf_ = tavro::placeOnTextGrid(starts, kShapeWidth);
+  starts.clear();
+  const int blocksPerRow = layout_.halfBlocks ? 2 : 1;
+  for (int r = 0; r < layout_.cellRows(); ++r) {
+    starts.push_back(blocksPerRow * r * kShapeHeight / blocksDown_);
+  }
+  textRowOf_ = tavro::placeOnTextGrid(starts, kShapeHeight);
+}
+
+// A terminal cell shows text where every text cell it covers has terminal cells of its own: the
+// character where a glyph's cell begins and paper over the rest of the glyph's cell; paper too
+// where a blank cell begins, when the cell covers nothing but blanks and glyphs (their pixels are
+// shown by their characters). The plain picture everywhere else.
+void PictureRenderer::showText(int r, PictureCell* row) const {
+  const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
+  if (!down.owned) return;
+  const auto textAt = [&](int i, int j) -> const TextCell& {
+    return text_[static_cast<size_t>(j * kTextGridColumns + i)];
+  };
+  for (int x = 0; x < layout_.width; ++x) {
+    const TextGridPlace across = textColumnOf_[static_cast<size_t>(x)];
+    if (!across.owned) continue;
+    const TextCell& own = textAt(across.index, down.index);
+    if (own.glyph()) {
+      row[x] = down.first && across.first ? PictureCell{own.ink, 0, kCodePage437[own.code]}
+                                          : PictureCell{};
+      continue;
+    }
+    if (!own.blank) continue;
+    bool paper = true;
+    for (int j = down.index; j <= down.last && paper; ++j) {
+      for (int i = across.index; i <= across.last && paper; ++i) {
+        const TextCell& t = textAt(i, j);
+        paper = t.blank || t.glyph();
+      }
+    }
+    if (paper) row[x] = PictureCell{};
+  }
+}
+
 bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layout,
                              std::vector<PictureCell>& cells) {
   const int cellRows = layout.cellRows();
@@ -125,9 +172,7 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
       if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
       rowsRedone_[static_cast<size_t>(r)] = 1;
       for (int x = 0; x < layout.width; ++x) {
-        PictureCell& c = cell(r, x);
-        c.upper = pictureIndex(s, x, y);
-        c.lower = pictureIndex(s, x, y + 1);
+        cell(r, x) = PictureCell{pictureIndex(s, x, y), pictureIndex(s, x, y + 1)};
       }
     }
     return true;
@@ -137,8 +182,10 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
   // counts reach (a block's colour depends on the blocks around it).
   blocksAcross_ = layout.width;
   blocksDown_ = layout.halfBlocks ? layout.height : cellRows;
-  if (all)
+  if (all) {
     counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
+    placeOnTextGrid(s);
+  }
   blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
   for (int by = 0; by < blocksDown_; ++by) {
     const int y0 = by * kShapeHeight / blocksDown_;
@@ -149,6 +196,19 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
     countBlockRow(s, by);
     blockRowsRecounted_[static_cast<size_t>(by)] = 1;
   }
+  // The text rows that changed: their cells recognised again, and every cell row of theirs
+  // worked out again, since a cell shown as text may no longer be one.
+  std::array<bool, kTextGridRows> textChanged{};
+  if (showsText_) {
+    for (int j = 0; j < kTextGridRows; ++j) {
+      const auto first = changed.begin() + j * kTextCellPixels;
+      if (std::find(first, first + kTextCellPixels, true) == first + kTextCellPixels) continue;
+      textChanged[static_cast<size_t>(j)] = true;
+      for (int i = 0; i < kTextGridColumns; ++i) {
+        text_[static_cast<size_t>(j * kTextGridColumns + i)] = recogniseTextCell(s, glyphs_, i, j);
+      }
+    }
+  }
   const auto reached = [&](int by) {
     for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
       if (blockRowsRecounted_[static_cast<size_t>(y)] != 0) return true;
@@ -158,13 +218,22 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
   for (int r = 0; r < cellRows; ++r) {
     const int upper = layout.halfBlocks ? 2 * r : r;
     const int lower = layout.halfBlocks ? 2 * r + 1 : r;
-    if (!reached(upper) && !reached(lower)) continue;
+    bool text = false;
+    if (showsText_) {
+      const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
+      for (int j = down.index; j <= down.last; ++j) {
+        text = text || textChanged[static_cast<size_t>(j)];
+      }
+    }
+    if (!reached(upper) && !reached(lower) && !text) continue;
     rowsRedone_[static_cast<size_t>(r)] = 1;
     for (int x = 0; x < layout.width; ++x) {
       PictureCell& c = cell(r, x);
       c.upper = blockColour(x, upper);
       c.lower = layout.halfBlocks ? blockColour(x, lower) : c.upper;
+      c.character = 0;
     }
+    if (showsText_) showText(r, &cell(r, 0));
   }
   return true;
 }

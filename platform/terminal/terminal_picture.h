@@ -1,14 +1,17 @@
 // The picture in terminal cells. Each cell shows two pixels, one above the other, as the upper
 // half block in the upper pixel's colour on the lower pixel's colour. A terminal of at least
 // 320 x 100 cells shows every pixel; a smaller one a reduced picture of the same shape, in which
-// each cell's pixel stands for a block of the picture's pixels.
+// each cell's pixel stands for a block of the picture's pixels, and the text in it is shown as
+// characters.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "platform/terminal/terminal_text_cells.h"
 #include "screen/display_surface.h"
 
 namespace tavro {
@@ -30,19 +33,26 @@ struct PictureLayout {
 // least 320 x 100 cells. `halfBlocks` false where the terminal cannot show the half block.
 PictureLayout layoutPicture(int columns, int rows, bool halfBlocks);
 
-// One cell of the picture: the colour indices of its two pixels.
+// One cell of the picture: the colour indices of its two pixels; or, when `character` is not 0,
+// that character in colour `upper` on colour `lower`.
 struct PictureCell {
   uint8_t upper = 0;
   uint8_t lower = 0;
+  char32_t character = 0;
   friend bool operator==(const PictureCell&, const PictureCell&) = default;
 };
 
 // Turns the surface's picture into cells, working only on the rows that changed since the last
 // call. In a reduced picture each shown pixel takes the colour that is rarest around it among
 // those in its block, so that a line one pixel wide, like the helicopter's strokes and the
-// strokes of text, stays visible instead of falling between samples.
+// strokes of text, stays visible instead of falling between samples. The cells of the picture's
+// text grid that hold a glyph are shown as its character instead: the terminal cells that the
+// text cell covers become the character, in the first of them, and paper (index 0) in the rest.
 class PictureRenderer {
  public:
+  PictureRenderer() = default;  // shows no text as characters
+  explicit PictureRenderer(GlyphLookup glyphs) : glyphs_(std::move(glyphs)) {}
+
   // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the picture;
   // false when no cell row had to be worked out again. A new layout or a new `cells` redoes all.
   bool render(const DisplaySurface& s, const PictureLayout& layout,
@@ -54,6 +64,8 @@ class PictureRenderer {
   using Counts = std::array<uint16_t, 4>;
   void countBlockRow(const DisplaySurface& s, int by);
   uint8_t blockColour(int bx, int by) const;
+  void placeOnTextGrid(const DisplaySurface& s);
+  void showText(int r, PictureCell* row) const;
 
   PictureLayout layout_;
   uint8_t adapterMode_ = 0xFF;
@@ -63,6 +75,12 @@ class PictureRenderer {
   std::vector<Counts> counts_;  // per block of the picture, reduced layouts only
   std::vector<uint8_t> blockRowsRecounted_;
   std::vector<uint8_t> rowsRedone_;
+
+  GlyphLookup glyphs_;
+  bool showsText_ = false;  // in the current layout and mode
+  std::array<TextCell, kTextGridColumns * kTextGridRows> text_{};
+  std::vector<TextGridPlace> textColumnOf_;  // per terminal column
+  std::vector<TextGridPlace> textRowOf_;     // per cell row
 };
 
 }  // namespace tavro

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
@@ -78,6 +79,9 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   // Characters as the user's locale writes them; nothing else of the locale is taken.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // Text shown as the characters that the locale writes in one cell each.
+  renderer_ = PictureRenderer(
+      GlyphLookup(glyphs_, [](char32_t c) { return wcwidth(static_cast<wchar_t>(c)) == 1; }));
   std::string problem;
   const std::optional<TerminfoFacts> facts = readTerminfo(STDOUT_FILENO, problem);
   if (!facts) throw PlatformStartError{problem};
@@ -231,7 +235,17 @@ void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
 void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
   wchar_t text[2] = {L' ', L'\0'};
   short pair = 0;
-  if (curses_->colour) {
+  attr_t attributes = A_NORMAL;
+  if (cell.character != 0) {
+    // The ink as foreground on the paper; without colours the character stands out from the
+    // paper as lit and dark cells show it.
+    text[0] = static_cast<wchar_t>(cell.character);
+    if (curses_->colour) {
+      pair = pairOf(cell.upper, cell.lower);
+    } else if (isLightColour(colours_[cell.lower])) {
+      attributes = A_REVERSE;
+    }
+  } else if (curses_->colour) {
     if (cell.upper != cell.lower) text[0] = kUpperHalfBlock;
     pair = pairOf(cell.upper, cell.lower);
   } else {
@@ -248,7 +262,7 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
     }
   }
   cchar_t c{};
-  setcchar(&c, text, A_NORMAL, pair, nullptr);
+  setcchar(&c, text, attributes, pair, nullptr);
   mvwadd_wch(stdscr, row, column, &c);
 }
 

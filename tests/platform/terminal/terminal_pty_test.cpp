@@ -238,6 +238,70 @@ TEST(TavroResize, DrawsThePictureAgainAtTheNewSize) {
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
 
+// The letters that the output shows, in the order sent: what is left of it without its control
+// sequences, the ASCII letters and ù (UTF-8) alone.
+std::string shownLetters(const std::string& out) {
+  std::string letters;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (c == '\x1b' && i + 1 < out.size()) {
+      const char kind = out[++i];
+      if (kind == '[') {  // parameters, then a final byte
+        while (i + 1 < out.size() && !(out[i + 1] >= 0x40 && out[i + 1] <= 0x7E)) ++i;
+        ++i;
+      } else if (kind == ']') {  // up to BEL
+        while (i + 1 < out.size() && out[i + 1] != '\a') ++i;
+      } else if (kind == '(' || kind == ')') {
+        ++i;
+      }
+      continue;
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letters += c;
+    if (out.compare(i, 2, "\xc3\xb9") == 0) letters += out.substr(i++, 2);
+  }
+  return letters;
+}
+
+// The title's text comes out as characters in a small terminal, in a UTF-8 locale and in the C
+// locale (ASCII only: the ù of the fifth line stays a picture there); as pixels in a terminal
+// large enough for them.
+TEST(TavroTitle, CharactersInASmallTerminalPixelsInALargeOne) {
+  struct Case {
+    int columns, rows;
+    const char* locale;
+    const char* shown;  // the letters of the help lines, or nothing
+  };
+  for (const Case c : {Case{80, 25, "C.UTF-8", "qsuagi\xc3\xb9xuscita"},
+                       Case{80, 25, "C", "qsuagixuscita"}, Case{330, 105, "C.UTF-8", ""}}) {
+    const std::string size =
+        std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + c.locale;
+    PtySession::Options o = terminalOptions(c.columns, c.rows);
+    o.environment[1] = {"LANG", c.locale};
+    PtySession s(kProgram, {}, o);
+    ASSERT_TRUE(s.started()) << size;
+    const std::string title = std::string("TavroHelicoptermovingPortedtoCin") + "Controlli";
+    const bool characters = *c.shown != '\0';
+    if (characters) {
+      EXPECT_TRUE(s.readUntil([&] {
+        return shownLetters(s.output()).find(title + "osinistrapdestra" + c.shown) !=
+               std::string::npos;
+      })) << size
+          << ": " << shownLetters(s.output());
+      EXPECT_EQ(shownLetters(s.output()).find("\xc3\xb9") != std::string::npos,
+                std::string(c.shown).find("\xc3\xb9") != std::string::npos)
+          << size;
+    } else {
+      ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << size;
+      s.countBytesFor(std::chrono::milliseconds(300));
+      EXPECT_EQ(shownLetters(s.output()).find("Tavro"), std::string::npos) << size;
+    }
+    s.send("x");
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << size;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << size;
+  }
+}
+
 // Terminals of fewer means: 8 colours (xterm), the Linux console, none and no alternate screen
 // (vt100); each shows the picture and is given back as it was.
 TEST(TavroTerminalTypes, EachShowsThePictureAndIsGivenBack) {
