@@ -7,26 +7,22 @@
 
 #include "flight/places.h"
 #include "screen/blocks.h"
+#include "support/reference_block.h"
 #include "support/test_support.h"
 
 namespace tavro {
 namespace {
 
+using testing::blockPixel;
 using testing::HeadlessScreen;
 using testing::pcGlyphs;
-
-uint8_t framePixel(std::span<const uint8_t> frame, unsigned k, unsigned r) {
-  const size_t rowBytes = blockRowBytes(blockWidth(frame));
-  return static_cast<uint8_t>(
-      (frame[kBlockHeaderBytes + r * rowBytes + k / 4] >> (6 - 2 * (k % 4))) & 3);
-}
 
 // The rectangle at (x, y) holds the complement of `frame`, as a placement with copyInverted leaves.
 bool showsFrame(const DisplaySurface& s, int x, int y, std::span<const uint8_t> frame) {
   for (unsigned r = 0; r < blockHeight(frame); ++r) {
     for (unsigned k = 0; k < blockWidth(frame); ++k) {
       if (pixelAt(s, x + static_cast<int>(k), y + static_cast<int>(r)) !=
-          3 - framePixel(frame, k, r)) {
+          3 - blockPixel(frame, k, r)) {
         return false;
       }
     }
@@ -43,7 +39,7 @@ Ink inkOf(std::span<const uint8_t> frame) {
   Ink ink;
   for (unsigned r = 0; r < blockHeight(frame); ++r) {
     for (unsigned k = 0; k < blockWidth(frame); ++k) {
-      const uint8_t p = framePixel(frame, k, r);
+      const uint8_t p = blockPixel(frame, k, r);
       if (p != 0 && p != 3) ink.onlyZeroAndThree = false;
       if (p != 3) continue;
       ++ink.count;
@@ -117,8 +113,8 @@ TEST(StartUp, MainRotorRowOfTheLevelFrames) {
   StartedProgram p;
   std::vector<unsigned> a, b;
   for (unsigned k = 0; k < 38; ++k) {
-    if (framePixel(p.frames.levelFrameA, k, 16) == 3) a.push_back(k);
-    if (framePixel(p.frames.levelFrameB, k, 16) == 3) b.push_back(k);
+    if (blockPixel(p.frames.levelFrameA, k, 16) == 3) a.push_back(k);
+    if (blockPixel(p.frames.levelFrameB, k, 16) == 3) b.push_back(k);
   }
   EXPECT_EQ(a, (std::vector<unsigned>{12, 13, 15, 16, 18, 19, 20, 22, 23, 25, 26}));
   std::vector<unsigned> solid;

@@ -24,6 +24,7 @@
 #include "screen/blocks.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/reference_block.h"
 
 namespace {
 
@@ -84,21 +85,6 @@ Expected resolve(float x, float y, bool relative, Point last) {
     p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y + last.y));
   }
   return {true, p};
-}
-
-uint8_t combine(int code, uint8_t s, uint8_t b) {
-  switch (code) {
-    case 0:
-      return s ^ b;
-    case 1:
-      return s | b;
-    case 2:
-      return s & b;
-    case 3:
-      return b;
-    default:
-      return static_cast<uint8_t>(3 - b);
-  }
 }
 
 bool isSignalingNan(float v) {
@@ -177,13 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::checkSurface(*before, surface, fuzz::Allowed::pixelsOnly);
 
   if (!refused && !empty) {
-    const size_t rowBytes = blockRowBytes(w);
     for (unsigned r = 0; r < h; ++r) {
       for (unsigned k = 0; k < w; ++k) {
-        const uint8_t byte = storage[kBlockHeaderBytes + r * rowBytes + k / 4];
-        const auto b = static_cast<uint8_t>((byte >> (6 - 2 * (k % 4))) & 3);
+        const uint8_t b = testing::blockPixel(storage, k, r);
         const int sx = at.point.x + static_cast<int>(k), sy = at.point.y + static_cast<int>(r);
-        setPixel(*expected, sx, sy, combine(action & 0x7F, pixelAt(*before, sx, sy), b));
+        setPixel(*expected, sx, sy,
+                 testing::placedPixel(action & 0x7F, pixelAt(*before, sx, sy), b));
       }
     }
   }

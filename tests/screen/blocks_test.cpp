@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "screen/blocks.h"
+#include "support/reference_block.h"
 #include "support/test_support.h"
 
 namespace tavro {
 namespace {
 
+using testing::blockPixel;
 using testing::errorOf;
 using testing::HeadlessScreen;
 
@@ -29,28 +31,6 @@ class Blocks : public ::testing::Test {
   HeadlessScreen h;
   Screen& screen = h.screen;
 };
-
-// The reference: a block's pixel k of row r, read one at a time.
-uint8_t blockPixel(const std::vector<uint8_t>& block, unsigned k, unsigned r) {
-  const size_t rowBytes = blockRowBytes(blockWidth(block));
-  const uint8_t byte = block[kBlockHeaderBytes + r * rowBytes + k / 4];
-  return static_cast<uint8_t>((byte >> (6 - 2 * (k % 4))) & 3);
-}
-
-uint8_t combined(int action, uint8_t s, uint8_t b) {
-  switch (action) {
-    case 0:
-      return s ^ b;
-    case 1:
-      return s | b;
-    case 2:
-      return s & b;
-    case 3:
-      return b;
-    default:
-      return static_cast<uint8_t>(3 - b);
-  }
-}
 
 TEST_F(Blocks, CaptureOfTheLevelBoxGivesHeaderAndMaskedRows) {
   fillRandom(1);
@@ -174,7 +154,7 @@ TEST_F(Blocks, EveryActionAtEveryAlignmentMatchesThePixelReference) {
             uint8_t expected = pixelAt(before, px, y);
             const bool inside = px >= x && px < x + static_cast<int>(width) && y >= 40 && y < 46;
             if (inside) {
-              expected = combined(
+              expected = testing::placedPixel(
                   action, expected,
                   blockPixel(block, static_cast<unsigned>(px - x), static_cast<unsigned>(y - 40)));
             }
