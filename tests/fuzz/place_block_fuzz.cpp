@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!refused && !empty) {
     for (unsigned r = 0; r < h; ++r) {
       for (unsigned k = 0; k < w; ++k) {
-        const uint8_t b = testing::blockPixel(storage, k, r);
+        const uint8_t b = testing::blockPixel({storage.get(), storageSize}, k, r);
         const int sx = at.point.x + static_cast<int>(k), sy = at.point.y + static_cast<int>(r);
         setPixel(*expected, sx, sy,
                  testing::placedPixel(action & 0x7F, pixelAt(*before, sx, sy), b));
