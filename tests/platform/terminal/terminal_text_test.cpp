@@ -115,7 +115,7 @@ TEST_F(TextCellRecognition, AGlyphInOneInkOnIndexZeroAndNothingElse) {
   draw('B', 7, 3, 2);
   setPixel(surface, 8 * 7 + 7, 8 * 3 + 7, 2);  // one pixel more in the same ink: no glyph
   draw('C', 9, 3, 2);
-  setPixel(surface, 8 * 9 + 1, 8 * 3 + 1, 2 ^ 3);  // a pixel of a second ink
+  setPixel(surface, 8 * 9 + 1, 8 * 3 + 1, 1);  // a pixel of a second ink (the glyph is in 2)
   draw('D', 11, 3, 3);
   for (int y = 24; y < 32; ++y) {  // the inverse, index 0 on a solid colour: a picture, not text
     for (int x = 88; x < 96; ++x) setPixel(surface, x, y, pixelAt(surface, x, y) == 0 ? 3 : 0);
