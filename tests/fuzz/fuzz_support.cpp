@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/headless/headless_platform.h"
+
 namespace tavro::fuzz {
 
 void fail(const char* what) {
@@ -75,6 +77,15 @@ void checkNoArithmeticFault() {
 
 void checkErrorNumber(int number) {
   if (number != 5 && number != 6 && number != 11 && number != 201) fail("foreign error number");
+}
+
+Screen& fourColourScreen() {
+  static const GlyphSet noGlyphs{};
+  static HeadlessPlatform platform(noGlyphs);
+  static Screen screen(platform);
+  static const bool modeSet = (screen.setScreenMode(ModeArgs::leading(1)), true);
+  (void)modeSet;
+  return screen;
 }
 
 }  // namespace tavro::fuzz

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "screen/display_surface.h"
+#include "screen/screen.h"
 
 namespace tavro::fuzz {
 
@@ -23,5 +24,9 @@ void checkNoArithmeticFault();
 void checkErrorNumber(int number);
 
 [[noreturn]] void fail(const char* what);
+
+// One screen for the whole fuzzing run, on a headless platform without glyphs (nothing of the
+// drawing targets prints text), switched to the four-colour mode at first use.
+Screen& fourColourScreen();
 
 }  // namespace tavro::fuzz

@@ -94,11 +94,7 @@ bool isSignalingNan(float v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const GlyphSet noGlyphs{};
-  static HeadlessPlatform platform(noGlyphs);
-  static Screen screen(platform);
-  static const bool modeSet = (screen.setScreenMode(ModeArgs::leading(1)), true);
-  (void)modeSet;
+  Screen& screen = fuzz::fourColourScreen();
   const Input in(data, size);
 
   const uint8_t shape = in.byte(0);

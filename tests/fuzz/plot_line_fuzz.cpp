@@ -28,11 +28,7 @@ bool samePixels(const DisplaySurface& a, const DisplaySurface& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const GlyphSet noGlyphs{};
-  static HeadlessPlatform platform(noGlyphs);
-  static Screen screen(platform);
-  static const bool modeSet = (screen.setScreenMode(ModeArgs::leading(1)), true);
-  (void)modeSet;
+  Screen& screen = fuzz::fourColourScreen();
   screen.clearScreen();
   // A patterned picture, so that a stray write shows.
   for (int b = 0; b < kPixelBytes; ++b)
