@@ -88,6 +88,8 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   wrapsAtMargin_ = facts->heldWrap;
   alternateScreen_ = facts->alternateScreen;
   terminal_restore::record(inputModes_, outputModes_, facts->giveBack);
+  graphicsSetting_ = parseGraphicsSetting(std::getenv("TAVRO_TERMINAL_GRAPHICS"));
+  if (!graphicsSetting_.valid) throw PlatformStartError{graphicsSetting_.problem};
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -123,10 +125,34 @@ void TerminalPlatform::takeTerminal() {
   }
   curses_ = std::move(curses);
   colours_.fill(0xFF);  // no pairs yet
+  detectGraphics();
+}
+
+void TerminalPlatform::detectGraphics() {
+  TerminalAnswers answers;
+  if (graphicsSetting_.forced != GraphicsProtocol::cells) {
+    wrefresh(stdscr);  // what ncurses holds goes out before the queries
+    std::string typed;
+    answers = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kAnswerTimeout, typed);
+    // Keys typed meanwhile are read as if they had come after.
+    for (auto c = typed.rbegin(); c != typed.rend(); ++c) ungetch(static_cast<unsigned char>(*c));
+  }
+  graphics_ = chooseGraphics(answers, windowSize(STDOUT_FILENO), graphicsSetting_.forced);
+  if (pixels_) {
+    const std::string removed = pixels_->remove();
+    writeAll(removed.data(), removed.size());
+  }
+  pixels_.reset();
+  if (graphics_.protocol != GraphicsProtocol::cells) pixels_ = std::make_unique<PixelPicture>();
   relayout();
 }
 
 void TerminalPlatform::giveTerminalBack() {
+  if (pixels_) {
+    const std::string removed = pixels_->remove();
+    writeAll(removed.data(), removed.size());
+    pixels_.reset();
+  }
   if (!alternateScreen_) {
     // The picture stands on the main screen: the return to the text mode clears it.
     werase(stdscr);
@@ -207,7 +233,7 @@ void TerminalPlatform::readKeys() {
     }
   }
   decoder_.endOfInput(queue_);
-  if (resized) relayout();
+  if (resized) detectGraphics();
 }
 
 void TerminalPlatform::relayout() {
@@ -219,6 +245,14 @@ void TerminalPlatform::relayout() {
   werase(stdscr);
   clearok(curscr, TRUE);
   fullRedraw_ = true;
+  if (pixels_) {
+    // ncurses clears the screen now and is then left alone: the picture is sent past it.
+    wrefresh(stdscr);
+    std::string out = pixels_->remove();
+    *pixels_ = PixelPicture(graphics_, COLS, LINES);
+    out += kBlackScreen;
+    writeAll(out.data(), out.size());
+  }
 }
 
 void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
@@ -269,6 +303,11 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
 void TerminalPlatform::showPicture() {
   readKeys();  // takes in a resize before drawing
   if (!curses_ || surface_ == nullptr || !isGraphicsMode(*surface_)) return;
+  if (pixels_) {
+    const std::string out = pixels_->update(*surface_);
+    writeAll(out.data(), out.size());
+    return;
+  }
   const std::array<uint8_t, 4> colours = pictureColours(*surface_);
   if (colours != colours_) {
     setColourPairs(colours);

@@ -15,6 +15,8 @@
 #include "platform/key_queue.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/terminal/pixel_picture.h"
+#include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
 
@@ -26,8 +28,9 @@ class TerminalPlatform final : public Platform {
     PaceSetting pace;
   };
 
-  // Standard input and output must be a terminal whose type terminfo knows; else throws
-  // PlatformStartError. Sends nothing and changes nothing.
+  // Standard input and output must be a terminal whose type terminfo knows, and
+  // TAVRO_TERMINAL_GRAPHICS empty or a protocol's name; else throws PlatformStartError. Sends
+  // nothing and changes nothing.
   TerminalPlatform(const GlyphSet& glyphs, Options options);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
@@ -50,6 +53,9 @@ class TerminalPlatform final : public Platform {
   struct Curses;  // ncurses' screen and what depends on the terminal's colours
 
   void takeTerminal();
+  // Asks the terminal what it can draw (kitty, sixel or cells) and draws all anew: at take-over,
+  // on resize, and when the program comes back after being stopped. The terminal is taken.
+  void detectGraphics();
   void giveTerminalBack();
   void readKeys();
   void showPicture();
@@ -77,6 +83,10 @@ class TerminalPlatform final : public Platform {
   std::vector<PictureCell> onScreen_;
   std::array<uint8_t, 4> colours_{};
   bool fullRedraw_ = true;
+
+  GraphicsSetting graphicsSetting_;
+  TerminalGraphics graphics_;
+  std::unique_ptr<PixelPicture> pixels_;  // while kitty or sixel draws the picture
 };
 
 }  // namespace tavro
