@@ -9,12 +9,12 @@ PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& g) {
   const int usableRows = rows - 1;
   if (columns < 1 || usableRows < 1 || g.cellWidth < 1 || g.cellHeight < 1) return l;
   if (g.protocol == GraphicsProtocol::kitty) {
-    // The most columns whose nearest whole number of rows at 4:3 still fits.
-    for (int c = columns; c >= 1; --c) {
-      const long long across = static_cast<long long>(c) * g.cellWidth * 3;
-      const long long down = 4LL * g.cellHeight;
-      const int r = static_cast<int>((across + down / 2) / down);
-      if (r >= 1 && r <= usableRows) {
+    // The most rows whose nearest whole number of columns at 4:3 still fits.
+    for (int r = usableRows; r >= 1; --r) {
+      const long long down = static_cast<long long>(r) * g.cellHeight * 4;
+      const long long across = 3LL * g.cellWidth;
+      const int c = static_cast<int>((down + across / 2) / across);
+      if (c >= 1 && c <= columns) {
         l.columns = c;
         l.rows = r;
         l.width = c * g.cellWidth;

@@ -49,6 +49,10 @@ class TerminalPlatform final : public Platform {
   std::optional<KeyPress> takeKey() override;
   [[noreturn]] void exit(int status, EndReason reason) override;
 
+  // How the picture is drawn, as the last detection found it.
+  const TerminalGraphics& graphics() const { return graphics_; }
+  PixelLayout pixelLayout() const { return pixels_ ? pixels_->layout() : PixelLayout{}; }
+
  private:
   struct Curses;  // ncurses' screen and what depends on the terminal's colours
 
