@@ -13,7 +13,8 @@
 //                           cell 9x18 most 0x0 sync 1 edits 1 at 8,0 64x24 576x432": the
 //                           protocol, the cell and the largest picture in pixels, synchronized
 //                           output, kitty's frame edits, the picture's first cell, its cells and
-//                           its pixels), then each key as keys does
+//                           its pixels), sends the picture, then reports each key as keys
+//                           does
 //   terminal_probe fly      the program itself, paced by TAVRO_SPEED as tavro is, its polls
 //                           counted: "passes N" every 20 passes
 //   terminal_probe still    the program's start-up (frames and title), then passes that write
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
            " sync " + std::to_string(g.synchronizedOutput) + " edits " +
            std::to_string(g.kittyFrameEdits) + " at " + pair(l.column, l.row, ',') + " " +
            pair(l.columns, l.rows, 'x') + " " + pair(l.width, l.height, 'x'));
+    // A write as large as the whole picture holds a refresh: the picture is sent before ready.
+    platform.surfaceWritten(kPixelBytes);
   }
   if (scenario == "keys" || scenario == "graphics") {
     report("ready");
