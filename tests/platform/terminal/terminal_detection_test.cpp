@@ -124,8 +124,9 @@ TEST(TerminalDetection, EachAnswerGivesItsProtocolAndNothingUnconfirmedIsSent) {
     // The picture was sent before ready; only by the protocol found.
     const bool kitty = c.found.find(" kitty ") != std::string::npos;
     const bool sixel = c.found.find(" sixel ") != std::string::npos;
-    if (kitty) EXPECT_TRUE(s.outputContains(kKittyPlace)) << c.what;
-    if (sixel) EXPECT_TRUE(s.outputContains(kSixelStart)) << c.what;
+    if (kitty || sixel) {
+      EXPECT_TRUE(s.outputContains(kitty ? kKittyPlace : kSixelStart)) << c.what;
+    }
     s.send("x");
     const std::optional<int> status = s.wait();
     ASSERT_TRUE(status.has_value()) << c.what;
@@ -136,7 +137,10 @@ TEST(TerminalDetection, EachAnswerGivesItsProtocolAndNothingUnconfirmedIsSent) {
     // Nothing after the keys but x.
     EXPECT_EQ(lines(s.reports()).size(), 3 + c.keys.size())
         << c.what << ": " << ::testing::PrintToString(s.reports());
-    if (kitty) EXPECT_NE(s.output().rfind("\x1b_Ga=d,d=I"), std::string::npos) << c.what;
+    if (kitty) {
+      // The picture removed at the end.
+      EXPECT_NE(s.output().rfind("\x1b_Ga=d,d=I"), std::string::npos) << c.what;
+    }
   }
 }
 
