@@ -37,7 +37,7 @@ class TerminalPlatform final : public Platform {
   static bool reachable();
 
   DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
+  void attach(const VideoState& surface) override { surface_ = &surface; }
   void switchMode(uint8_t adapterMode) override;
   void surfaceWritten(std::size_t bytes) override;
   // On the main screen, at the start of a new line.
@@ -58,7 +58,7 @@ class TerminalPlatform final : public Platform {
   void drawCell(int row, int column, const PictureCell& cell);
 
   const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
+  const VideoState* surface_ = nullptr;
   SteadyClock clock_;
   Pacer pacer_;
   KeyQueue queue_;

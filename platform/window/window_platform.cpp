@@ -173,7 +173,7 @@ void WindowPlatform::toggleFullScreen() {
 
 void WindowPlatform::showPicture(bool evenIfUnchanged) {
   if (window_ == nullptr || surface_ == nullptr || !isGraphicsMode(*surface_)) return;
-  const DisplaySurface& s = *surface_;
+  const VideoState& s = *surface_;
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -192,15 +192,15 @@ void WindowPlatform::showPicture(bool evenIfUnchanged) {
   if (texture_ == nullptr || textureWidth_ != width) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, kPictureHeight);
+                                 width, kScreenHeight);
     if (texture_ == nullptr) return;
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // crisp pixels
     textureWidth_ = width;
-    argb_.assign(static_cast<std::size_t>(width) * kPictureHeight, 0);
+    argb_.assign(static_cast<std::size_t>(width) * kScreenHeight, 0);
   }
   std::array<uint32_t, 4> argb{};
   for (std::size_t i = 0; i < 4; ++i) argb[i] = argbOf(colours[i]);
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     uint32_t* row = argb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (int x = 0; x < width; ++x) row[x] = argb[pictureIndex(s, x, y)];
   }

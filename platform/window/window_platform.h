@@ -37,7 +37,7 @@ class WindowPlatform final : public Platform {
   WindowPlatform& operator=(const WindowPlatform&) = delete;
 
   DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
+  void attach(const VideoState& surface) override { surface_ = &surface; }
   void switchMode(uint8_t adapterMode) override;
   void surfaceWritten(std::size_t bytes) override;
   void writeText(std::string_view text) override;
@@ -68,7 +68,7 @@ class WindowPlatform final : public Platform {
   [[noreturn]] void powerOff();
 
   const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
+  const VideoState* surface_ = nullptr;
   EventClock clock_;
   Pacer pacer_;
   KeyQueue queue_;
