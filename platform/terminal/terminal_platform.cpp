@@ -63,13 +63,9 @@ struct TerminalPlatform::Curses {
   std::array<int, 16> terminalColours{};
 };
 
-bool TerminalPlatform::reachable() {
-  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-}
-
 TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs), pacer_(clock_, options.pace) {
-  if (!reachable()) {
+  if (!terminalReachable()) {
     throw PlatformStartError{"standard input and output are not a terminal"};
   }
   if (tcgetattr(STDIN_FILENO, &inputModes_) != 0 || tcgetattr(STDOUT_FILENO, &outputModes_) != 0) {

@@ -33,9 +33,6 @@ class TerminalPlatform final : public Platform {
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-  // Standard input and output are terminals.
-  static bool reachable();
-
   DisplayStart displayStart() override { return DisplayStart{}; }
   void attach(const VideoState& surface) override { surface_ = &surface; }
   void switchMode(uint8_t adapterMode) override;
