@@ -18,11 +18,11 @@ std::string cursorTo(int column, int row) {
 PixelPicture::PixelPicture(const TerminalGraphics& graphics, int columns, int rows)
     : graphics_(graphics), layout_(layoutPixels(columns, rows, graphics)) {}
 
-std::string PixelPicture::update(const DisplaySurface& s) {
+std::string PixelPicture::update(const VideoState& s) {
   if (!layout_.shown() || !isGraphicsMode(s)) return std::string();
   const int width = pictureWidth(s);
-  std::vector<uint8_t> now(static_cast<std::size_t>(width * kPictureHeight));
-  for (int y = 0; y < kPictureHeight; ++y) {
+  std::vector<uint8_t> now(static_cast<std::size_t>(width * kScreenHeight));
+  for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < width; ++x) {
       now[static_cast<std::size_t>(y * width + x)] = pictureIndex(s, x, y);
     }
@@ -42,7 +42,7 @@ std::string PixelPicture::update(const DisplaySurface& s) {
   rgb_ = rgb;
   if (all || (graphics_.protocol == GraphicsProtocol::kitty && !graphics_.kittyFrameEdits)) {
     sourceX_ = nearestSources(layout_.width, width);
-    sourceY_ = nearestSources(layout_.height, kPictureHeight);
+    sourceY_ = nearestSources(layout_.height, kScreenHeight);
   }
   std::string body = all ? whole(rgb) : part(changed, rgb);
   sent_ = true;
@@ -59,7 +59,7 @@ std::string PixelPicture::whole(const std::vector<uint32_t>& rgb) {
   if (graphics_.protocol == GraphicsProtocol::kitty) {
     std::string out = sent_ ? kittyDelete() : std::string();
     out += cursorTo(layout_.column, layout_.row);
-    out += kittyPlace(indexedPng(shown_.data(), width_, kPictureHeight, width_, rgb),
+    out += kittyPlace(indexedPng(shown_.data(), width_, kScreenHeight, width_, rgb),
                       layout_.columns, layout_.rows);
     return out;
   }

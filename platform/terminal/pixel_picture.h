@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/video_state.h"
 #include "platform/terminal/pixel_layout.h"
 #include "platform/terminal/terminal_capabilities.h"
-#include "screen/display_surface.h"
 
 namespace tavro {
 
@@ -28,7 +28,7 @@ class PixelPicture {
   // What makes the terminal show the surface's picture (a graphics mode): all of it the first
   // time, else the rectangle that changed (sixel: on whole cells); empty when nothing did.
   // Kitty without frame edits gets the whole picture again.
-  std::string update(const DisplaySurface& s);
+  std::string update(const VideoState& s);
 
   // What removes the picture and frees the terminal's copy (kitty); empty for sixel, whose
   // pixels a cleared screen takes away.

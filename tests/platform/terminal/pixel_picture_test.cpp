@@ -87,26 +87,26 @@ TEST(PixelLayout, ChangedRectSurroundsEveryDifference) {
 }
 
 // A four-colour picture with something in every part of it.
-DisplaySurface testPicture() {
-  DisplaySurface s;
+VideoState testPicture() {
+  VideoState s;
   s.adapterMode = adapter::kGraphics320;
   s.backgroundColor = 4;
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x)
       setPixel(s, x, y, static_cast<uint8_t>((x / 3 + y / 5 + x * y) % 4));
   }
   return s;
 }
 
-uint32_t rgbOf(const DisplaySurface& s, int x, int y) {
+uint32_t rgbOf(const VideoState& s, int x, int y) {
   return kColourRgb[pictureColours(s)[pictureIndex(s, x, y)]];
 }
 
 // Every pixel of the screen: the picture scaled nearest where the layout puts it, black around.
-::testing::AssertionResult showsPicture(const SixelScreen& screen, const DisplaySurface& s,
+::testing::AssertionResult showsPicture(const SixelScreen& screen, const VideoState& s,
                                         const PixelLayout& l, int cw, int ch) {
   const std::vector<int> sx = nearestSources(l.width, pictureWidth(s));
-  const std::vector<int> sy = nearestSources(l.height, kPictureHeight);
+  const std::vector<int> sy = nearestSources(l.height, kScreenHeight);
   int wrong = 0;
   std::string first;
   for (int y = 0; y < screen.height(); ++y) {
@@ -130,7 +130,7 @@ TEST(SixelPicture, TheStreamDecodesToThePictureThenEachChangeOnWholeCells) {
   PixelPicture picture(graphicsOf(GraphicsProtocol::sixel, cw, ch, 1000), 80, 25);
   const PixelLayout l = picture.layout();
   SixelScreen screen(80, 25, cw, ch);
-  DisplaySurface s = testPicture();
+  VideoState s = testPicture();
   std::string out = picture.update(s);
   ASSERT_TRUE(screen.feed(out));
   ASSERT_EQ(screen.images(), 1);
@@ -164,7 +164,7 @@ TEST(SixelPicture, ChangesEverywhereKeepThePictureExact) {
   const int cw = 7, ch = 15;
   PixelPicture picture(graphicsOf(GraphicsProtocol::sixel, cw, ch, 500), 100, 40);
   SixelScreen screen(100, 40, cw, ch);
-  DisplaySurface s = testPicture();
+  VideoState s = testPicture();
   std::string out = picture.update(s);
   for (int step = 0; step < 12; ++step) {
     const int x0 = (step * 53) % 300, y0 = (step * 37) % 190;
@@ -235,7 +235,7 @@ TEST(KittyPicture, PlacedOnceByCellsThenFrameEditsOfTheChangedRectangle) {
   TerminalGraphics g = graphicsOf(GraphicsProtocol::kitty, 9, 18);
   g.synchronizedOutput = true;
   PixelPicture picture(g, 80, 25);
-  DisplaySurface s = testPicture();
+  VideoState s = testPicture();
   const std::string first = picture.update(s);
   EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[1;9H", 0), 0u) << first.substr(0, 40);
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
@@ -291,7 +291,7 @@ TEST(KittyPicture, WithoutFrameEditsTheWholePictureReplacesTheOld) {
   TerminalGraphics g = graphicsOf(GraphicsProtocol::kitty, 10, 20);
   g.kittyFrameEdits = false;
   PixelPicture picture(g, 80, 25);
-  DisplaySurface s = testPicture();
+  VideoState s = testPicture();
   picture.update(s);
   setPixel(s, 100, 100, static_cast<uint8_t>(3 - pixelAt(s, 100, 100)));
   const std::vector<KittyCommand> c = kittyCommands(picture.update(s));
@@ -305,7 +305,7 @@ TEST(KittyPicture, WithoutFrameEditsTheWholePictureReplacesTheOld) {
 }
 
 TEST(KittyPicture, TheTwoColourModeIsOneBitAPixel) {
-  DisplaySurface s;
+  VideoState s;
   s.adapterMode = adapter::kGraphics640;
   for (int i = 0; i < kPixelBytes; ++i)
     s.pixels[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 7);

@@ -293,18 +293,25 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
       20s))
       << readFile(dir.file("terminal.log"));
 
-  // Screenshots until the picture is there and, the helicopter's rotors turning, one shows the
-  // frame of the reference; at most 15 s.
-  const auto showing = [&](const std::vector<uint32_t>& reference, Match& best) {
+  // Screenshots until the picture is there, at least `leastWidth` pixels wide, and, the
+  // helicopter's rotors turning, one shows the frame of the reference; at most 20 s. `best` is
+  // the nearest match seen.
+  const auto showing = [&](const std::vector<uint32_t>& reference, Match& best,
+                           int leastWidth = 0) {
+    best = Match{};
     return waitFor(
         [&] {
           const std::string shot = dir.file("shot.ppm");
           std::system((env + "import -window root -depth 8 '" + shot + "'").c_str());
           const Match m = match(readPpm(shot), reference, kind.levels);
-          if (best.wrong < 0 || (m.wrong >= 0 && m.wrong < best.wrong)) best = m;
-          return m.wrong == 0;
+          const bool wide = m.width >= leastWidth;
+          if (best.wrong < 0 || (m.wrong >= 0 && wide && m.wrong < best.wrong) ||
+              (wide && best.width < leastWidth)) {
+            best = m;
+          }
+          return m.wrong == 0 && wide;
         },
-        15s);
+        20s);
   };
 
   Match small;
@@ -316,9 +323,7 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
   // Another size: the window made larger; the picture follows.
   std::system((env + "xdotool windowsize " + window + " 1200 800").c_str());
   Match large;
-  ASSERT_TRUE(
-      waitFor([&] { return showing(title, large) && large.width > small.width * 3 / 2; }, 20s))
-      << "larger: " << describe(large);
+  ASSERT_TRUE(showing(title, large, small.width * 3 / 2)) << "larger: " << describe(large);
 
   // Typed keys move the helicopter.
   std::system((env + "xdotool mousemove 600 400 windowfocus --sync " + window).c_str());
