@@ -1,5 +1,8 @@
 # make run: set up and run the program; make test: set up and run every test.
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+# make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
+.PHONY: all deps configure build run test bench sanitize fuzz install uninstall deb clean
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -29,6 +32,15 @@ sanitize: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
+
+install: build
+	@scripts/install-prefix install "$(PREFIX)"
+
+uninstall:
+	@scripts/install-prefix uninstall "$(PREFIX)"
+
+deb: build
+	@cd build && cpack -G DEB
 
 clean:
 	@rm -rf build build-sanitize build-fuzz
