@@ -39,9 +39,11 @@ constexpr const char* kHelp =
     "  --version  print the version and exit\n"
     "\n"
     "The program takes no other argument. Its settings are environment variables:\n"
-    "  TAVRO_DISPLAY  window or terminal (unset: a window when a display is reachable)\n"
-    "  TAVRO_SPEED    passes a second while hovering, 1 to 1000000000 or max (unset: 2000)\n"
-    "  TAVRO_FONT     the 8 x 8 code page 437 font file (unset: the IBM CGA face of fonts-pc)\n"
+    "  TAVRO_DISPLAY  window or terminal (unset: a window when there is a display)\n"
+    "  TAVRO_SPEED    passes a second while hovering: 1 to 1000000000, or max\n"
+    "                 (unset: 2000)\n"
+    "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
+    "                 (unset: the IBM CGA face of fonts-pc)\n"
     "See tavro(6).\n";
 
 int fail(const std::string& line, int status) {

@@ -11,14 +11,15 @@ namespace tavro {
 
 inline constexpr const char* kScreenHelp =
     "usage: tavro-screen SCRIPT\n"
-    "Runs screen operations, one a line, on a fresh display surface in the state the program\n"
-    "finds at start. SCRIPT is a file, or - for standard input.\n"
+    "Runs screen operations, one a line, on a fresh display surface in the state\n"
+    "the program finds at start. SCRIPT is a file, or - for standard input.\n"
     "\n"
-    "Lines: setScreenMode M C A V, setColors F S T, clearScreen, hideKeyLine, endLine,\n"
-    "drawMacro \"TEXT\", plotLine X1 Y1 X2 Y2 COLOUR [STYLE],\n"
+    "Lines: setScreenMode M C A V, setColors F S T, clearScreen, hideKeyLine,\n"
+    "endLine, drawMacro \"TEXT\", plotLine X1 Y1 X2 Y2 COLOUR [STYLE],\n"
     "captureBlock X1 Y1 X2 Y2 FLAGS CAPACITY NAME, placeBlock X Y NAME ACTION,\n"
-    "printText \"TEXT\", dump FILE, png FILE, state, block NAME. An absent argument is _.\n"
-    "An operation that fails prints 'error N' and the script goes on.\n"
+    "printText \"TEXT\", dump FILE, png FILE, state, block NAME.\n"
+    "An absent argument is _. An operation that fails prints 'error N' and the\n"
+    "script goes on.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
@@ -28,24 +29,27 @@ inline constexpr const char* kScreenHelp =
 
 inline constexpr const char* kReplayHelp =
     "usage: tavro-replay [OPTIONS]\n"
-    "Runs the whole program headless: the keys come from a script, the clock is the pass\n"
-    "counter (a pass is one look at the keyboard, the first is pass 1), pictures go to files.\n"
+    "Runs the whole program headless: the keys come from a script, the clock is\n"
+    "the pass counter (a pass is one look at the keyboard; the first is pass 1),\n"
+    "and the pictures go to files.\n"
     "\n"
-    "  --keys FILE       key script, a press a line: PASS KEY (a character, byte:N or scan:N)\n"
+    "  --keys FILE       key script, a press a line: PASS KEY\n"
+    "                    (KEY: a character, byte:N or scan:N)\n"
     "  --passes N        stop inside poll number N, before it takes a key\n"
-    "  --dump PASS:FILE  the picture dump (.pgm, colour indices) at poll PASS; repeatable\n"
+    "  --dump PASS:FILE  the picture dump (.pgm) at poll PASS; repeatable\n"
     "  --png PASS:FILE   the same as a picture (.png); repeatable\n"
     "  --dump-end FILE   the last graphics picture of the run, as a dump\n"
     "  --png-end FILE    the last graphics picture of the run, as a picture\n"
-    "  --gif FILE        the run as an animated GIF, as the paced display would show it\n"
+    "  --gif FILE        the run as an animated GIF, as the paced display shows it\n"
     "  --speed N         passes a second while hovering, for --gif (default 2000)\n"
-    "  --link            print the page-address query that replays this run in the browser\n"
+    "  --link            print the page-address query that replays this run in\n"
+    "                    the browser build\n"
     "  --help            print this help and exit\n"
     "  --version         print the version and exit\n"
     "\n"
-    "The text screen goes to standard output; 'passes=N end=exit|error|limit' to standard\n"
-    "error. Exit status: 0 when the run ended, 2 on a usage error or a bad key script.\n"
-    "See tavro-replay(1).\n";
+    "The text screen goes to standard output, 'passes=N end=exit|error|limit' to\n"
+    "standard error. Exit status: 0 when the run ended, 2 on a usage error or a\n"
+    "bad key script. See tavro-replay(1).\n";
 
 // When an argument is --help or --version, prints the answer to standard output and returns
 // true: the tool then ends with status 0 and reads nothing else.

@@ -50,6 +50,12 @@ TEST(HelpAndVersion, EachProgramPrintsItsVersionAndItsHelp) {
       EXPECT_NE(h.out.find(option), std::string::npos) << p.name << " " << option;
     }
     EXPECT_TRUE(h.out.ends_with(std::string("See ") + p.page + ".\n")) << h.out;
+    // It fits a terminal of 80 columns.
+    size_t start = 0;
+    for (size_t end = h.out.find('\n'); end != std::string::npos;
+         start = end + 1, end = h.out.find('\n', start)) {
+      EXPECT_LT(end - start, 80u) << p.name << ": " << h.out.substr(start, end - start);
+    }
   }
 }
 
