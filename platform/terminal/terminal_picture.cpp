@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/picture.h"
-
 namespace tavro {
 
 PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
