@@ -1,6 +1,8 @@
-# make run: set up and run the program; make test: set up and run every test.
+# make run: set up and run the program; make test: set up and run every test; make format:
+# format every C++ source with the repo's .clang-format (make format-check only reports).
 # make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
-.PHONY: all deps configure build run test bench sanitize fuzz install uninstall deb clean
+.PHONY: all deps configure build run test bench sanitize fuzz format format-check install \
+	uninstall deb clean
 
 PREFIX ?= /usr/local
 
@@ -32,6 +34,12 @@ sanitize: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
+
+format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 install: build
 	@scripts/install-prefix install "$(PREFIX)"
