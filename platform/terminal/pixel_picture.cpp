@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/picture.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/sixel_picture.h"
 

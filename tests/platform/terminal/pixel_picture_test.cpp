@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/pixel_layout.h"
 #include "sixel_screen.h"
