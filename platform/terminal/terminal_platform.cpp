@@ -119,8 +119,7 @@ void TerminalPlatform::detectGraphics() {
     wrefresh(stdscr);  // what ncurses holds goes out before the queries
     std::string typed;
     answers = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kAnswerTimeout, typed);
-    // Keys typed meanwhile are read as if they had come after.
-    for (auto c = typed.rbegin(); c != typed.rend(); ++c) ungetch(static_cast<unsigned char>(*c));
+    keepTyped(typed);
   }
   graphics_ = chooseGraphics(answers, windowSize(STDOUT_FILENO), graphicsSetting_.forced);
   if (pixels_) {
@@ -130,6 +129,11 @@ void TerminalPlatform::detectGraphics() {
   pixels_.reset();
   if (graphics_.protocol != GraphicsProtocol::cells) pixels_ = std::make_unique<PixelPicture>();
   relayout();
+}
+
+void TerminalPlatform::keepTyped(const std::string& bytes) {
+  // Back where ncurses reads keys, the last first, so that they come out in order.
+  for (auto c = bytes.rbegin(); c != bytes.rend(); ++c) ungetch(static_cast<unsigned char>(*c));
 }
 
 void TerminalPlatform::giveTerminalBack() {

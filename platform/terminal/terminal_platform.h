@@ -52,6 +52,8 @@ class TerminalPlatform final : public PacedPlatform {
   // Asks the terminal what it can draw (kitty, sixel or cells) and draws all anew: at take-over,
   // on resize, and when the program comes back after being stopped. The terminal is taken.
   void detectGraphics();
+  // Bytes typed while the answers were read: read as keys, as if they came now.
+  void keepTyped(const std::string& bytes);
   void giveTerminalBack();
   void readKeys();
   void relayout();
