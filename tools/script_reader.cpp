@@ -1,0 +1,71 @@
+#include "tools/script_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tavro {
+namespace {
+
+constexpr std::size_t kReadBytes = std::size_t{64} << 10;
+
+}  // namespace
+
+int openScript(const std::string& path) {
+  if (path == "-") return STDIN_FILENO;
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+bool ScriptReader::fill() {
+  if (inMemory_ || atEnd_) return false;
+  // What is left of the buffer moves to its front, then one more block is read after it.
+  buffer_.erase(0, buffer_.size() - rest_.size());
+  const std::size_t kept = buffer_.size();
+  buffer_.resize(kept + kReadBytes);
+  ssize_t n = 0;
+  do {
+    n = ::read(fd_, buffer_.data() + kept, kReadBytes);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    problem_ = ScriptError{0, std::string("cannot read the script: ") + std::strerror(errno)};
+  }
+  buffer_.resize(kept + static_cast<std::size_t>(n > 0 ? n : 0));
+  rest_ = buffer_;
+  if (n <= 0) atEnd_ = true;
+  return n > 0;
+}
+
+std::optional<std::string_view> ScriptReader::take(std::size_t end, std::size_t skip) {
+  if (line_ == kMostLines) {
+    problem_ =
+        ScriptError{line_ + 1, "the script has more than " + std::to_string(kMostLines) + " lines"};
+    return std::nullopt;
+  }
+  ++line_;
+  const std::string_view out = rest_.substr(0, end);
+  rest_.remove_prefix(end + skip);
+  return out;
+}
+
+std::optional<std::string_view> ScriptReader::next() {
+  if (problem_) return std::nullopt;
+  std::size_t searched = 0;
+  while (true) {
+    const std::size_t end = rest_.find('\n', searched);
+    if (end != std::string_view::npos && end <= kLongestLine) return take(end, 1);
+    if (rest_.size() > kLongestLine) {
+      problem_ = ScriptError{line_ + 1, "the line is longer than 1 MB"};
+      return std::nullopt;
+    }
+    searched = rest_.size();
+    if (!fill()) {
+      if (problem_) return std::nullopt;
+      if (rest_.empty()) return std::nullopt;
+      return take(rest_.size(), 0);  // the last line, without a line end
+    }
+  }
+}
+
+}  // namespace tavro
