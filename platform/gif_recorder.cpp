@@ -131,11 +131,9 @@ void GifRecorder::lengthen(unsigned delayCs) {
 
 void GifRecorder::frames(const DisplaySurface& surface, uint64_t count) {
   if (!ok() || finished_ || count == 0) return;
-  if (surface.adapterMode != adapter::kGraphics320) {
-    if (!haveCurrent_) return;  // nothing to show yet
-  }
-  std::vector<uint8_t> picture =
-      surface.adapterMode == adapter::kGraphics320 ? colours(surface) : current_;
+  const bool fourColour = isFourColourMode(surface);
+  if (!fourColour && !haveCurrent_) return;  // nothing to show yet
+  std::vector<uint8_t> picture = fourColour ? colours(surface) : current_;
   const uint64_t addCs = count * kFrameCs;
   if (haveCurrent_ && picture == current_ && currentCs_ + addCs <= kLongestCs) {
     currentCs_ += static_cast<unsigned>(addCs);
@@ -152,7 +150,7 @@ void GifRecorder::frames(const DisplaySurface& surface, uint64_t count) {
 
 bool GifRecorder::finish(const DisplaySurface* last) {
   if (finished_) return ok();
-  if (last != nullptr && last->adapterMode == adapter::kGraphics320) frames(*last, 1);
+  if (last != nullptr && isFourColourMode(*last)) frames(*last, 1);
   finished_ = true;
   if (haveCurrent_ && !file_.seekable()) encode(current_, currentCs_);
   if (gif_ != nullptr) {
