@@ -17,7 +17,7 @@ std::string gifError(int error) {
 
 constexpr unsigned kFrameCs = static_cast<unsigned>(kGifFramePeriod.count() / 10);
 constexpr unsigned kLongestCs = 65535;  // the delay field's 16 bits
-constexpr int kPixels = kScreenWidth * kPictureHeight;
+constexpr int kPixels = kScreenWidth * kScreenHeight;
 
 // The smallest rectangle holding every pixel where the two pictures differ; a single pixel when
 // they do not differ at all.
@@ -25,8 +25,8 @@ struct Rectangle {
   int left = 0, top = 0, width = 1, height = 1;
 };
 Rectangle changed(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to) {
-  int left = kScreenWidth, right = -1, top = kPictureHeight, bottom = -1;
-  for (int y = 0; y < kPictureHeight; ++y) {
+  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const auto i = static_cast<size_t>(y * kScreenWidth + x);
       if (from[i] == to[i]) continue;
@@ -73,7 +73,7 @@ void GifRecorder::start() {
                 static_cast<GifByteType>(kColourRgb[i])};
   }
   ColorMapObject* map = GifMakeMapObject(16, table.data());
-  const bool described = EGifPutScreenDesc(gif_, kScreenWidth, kPictureHeight, 4, 0, map) == GIF_OK;
+  const bool described = EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 4, 0, map) == GIF_OK;
   GifFreeMapObject(map);
   // The application extension that makes viewers loop: NETSCAPE2.0, sub-block 1, 0 = forever.
   static constexpr GifByteType kLoop[] = {1, 0, 0};
@@ -86,10 +86,10 @@ void GifRecorder::start() {
   canvas_.assign(kPixels, 0);
 }
 
-std::vector<uint8_t> GifRecorder::colours(const DisplaySurface& surface) const {
+std::vector<uint8_t> GifRecorder::colours(const VideoState& surface) const {
   const std::array<uint8_t, 4> shown = pictureColours(surface);
   std::vector<uint8_t> out(kPixels);
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       out[static_cast<size_t>(y * kScreenWidth + x)] = shown[pictureIndex(surface, x, y)];
     }
@@ -99,8 +99,8 @@ std::vector<uint8_t> GifRecorder::colours(const DisplaySurface& surface) const {
 
 void GifRecorder::encode(const std::vector<uint8_t>& picture, unsigned delayCs) {
   if (!ok()) return;
-  const Rectangle r = framesInFile_ == 0 ? Rectangle{0, 0, kScreenWidth, kPictureHeight}
-                                         : changed(canvas_, picture);
+  const Rectangle r =
+      framesInFile_ == 0 ? Rectangle{0, 0, kScreenWidth, kScreenHeight} : changed(canvas_, picture);
   frameStart_ = static_cast<int64_t>(offset_);
   writing_ = 1;
   // Each frame stays on the canvas under the next, which draws only what changed.
@@ -129,7 +129,7 @@ void GifRecorder::lengthen(unsigned delayCs) {
   file_.patch(delayOffset_, bytes);
 }
 
-void GifRecorder::frames(const DisplaySurface& surface, uint64_t count) {
+void GifRecorder::frames(const VideoState& surface, uint64_t count) {
   if (!ok() || finished_ || count == 0) return;
   const bool fourColour = isFourColourMode(surface);
   if (!fourColour && !haveCurrent_) return;  // nothing to show yet
@@ -148,7 +148,7 @@ void GifRecorder::frames(const DisplaySurface& surface, uint64_t count) {
   if (file_.seekable()) encode(current_, currentCs_);
 }
 
-bool GifRecorder::finish(const DisplaySurface* last) {
+bool GifRecorder::finish(const VideoState* last) {
   if (finished_) return ok();
   if (last != nullptr && isFourColourMode(*last)) frames(*last, 1);
   finished_ = true;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/video_state.h"
 #include "platform/output_file.h"
 #include "platform/pacing.h"
-#include "screen/display_surface.h"
 
 struct GifFileType;
 
@@ -35,10 +35,10 @@ class GifRecorder {
 
   // `count` frames showing the surface as it stands. Only the four-colour picture is recorded:
   // a frame of another mode shows the last picture recorded.
-  void frames(const DisplaySurface& surface, uint64_t count);
+  void frames(const VideoState& surface, uint64_t count);
   // The last frame, `last` (when there is one, and it is a four-colour picture), then the end of
   // the GIF; the file is in place when this returns true.
-  bool finish(const DisplaySurface* last);
+  bool finish(const VideoState* last);
   // The same from a signal handler, without the last frame: the frames already written and the
   // end of the GIF, with async-signal-safe calls only.
   void finishFromSignal() noexcept;
@@ -48,7 +48,7 @@ class GifRecorder {
 
  private:
   void start();
-  std::vector<uint8_t> colours(const DisplaySurface& surface) const;
+  std::vector<uint8_t> colours(const VideoState& surface) const;
   void encode(const std::vector<uint8_t>& picture, unsigned delayCs);
   void lengthen(unsigned delayCs);
   void fail(const std::string& why);
@@ -82,7 +82,7 @@ class GifTimeline {
       : gif_(gif),
         frames_(static_cast<double>(std::chrono::nanoseconds(kGifFramePeriod).count())) {}
   // The run stands at `ns` from its start, the surface as the last write left it.
-  void at(double ns, const DisplaySurface& surface) {
+  void at(double ns, const VideoState& surface) {
     if (const uint64_t n = frames_.reached(ns)) gif_.frames(surface, n);
   }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "pc/video_state.h"
 #include "platform/gif_recorder.h"
-#include "screen/display_surface.h"
 
 namespace tavro {
 
@@ -36,9 +36,9 @@ class LiveRecording {
   const std::string& problem() const { return gif_.problem(); }
 
   // The display stands at `ns` of the pacing's time, the surface as the last write left it.
-  void at(double ns, const DisplaySurface& surface) { timeline_.at(ns, surface); }
+  void at(double ns, const VideoState& surface) { timeline_.at(ns, surface); }
   // The display leaves the graphics mode: its last picture is the recording's last.
-  void leavingGraphics(const DisplaySurface& surface) { gif_.frames(surface, 1); }
+  void leavingGraphics(const VideoState& surface) { gif_.frames(surface, 1); }
   // The program ends: the file is put in place. False, with problem(), when it could not be.
   bool finish();
 

@@ -53,11 +53,14 @@ PaceCosts paceCosts(uint32_t passesPerSecond) {
 }
 
 uint64_t Moments::reached(double ns) {
-  if (ns < next_) return 0;
-  const double later = std::floor((ns - next_) / period_);
-  latest_ = next_ + later * period_;
-  next_ = latest_ + period_;
-  return static_cast<uint64_t>(later) + 1;
+  if (ns < period_) return 0;
+  // Counted from the start, so that the moments never drift however many have passed.
+  const auto index = static_cast<uint64_t>(std::floor(ns / period_));
+  if (index <= reachedIndex_) return 0;
+  const uint64_t count = index - reachedIndex_;
+  reachedIndex_ = index;
+  latest_ = static_cast<double>(index) * period_;
+  return count;
 }
 
 Pacer::Pacer(Clock& clock, PaceSetting setting)

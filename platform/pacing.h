@@ -84,7 +84,7 @@ class EmulatedTime {
 // display, the frames of a recording.
 class Moments {
  public:
-  explicit Moments(double periodNs) : period_(periodNs), next_(periodNs) {}
+  explicit Moments(double periodNs) : period_(periodNs) {}
   // How many moments not counted before lie at or before `ns` (0 when none); the latest of them
   // is then latest().
   uint64_t reached(double ns);
@@ -93,7 +93,7 @@ class Moments {
 
  private:
   double period_;
-  double next_;
+  uint64_t reachedIndex_ = 0;  // of the latest moment counted, the first being 1
   double latest_ = 0;
 };
 
@@ -121,6 +121,11 @@ class Pacer {
   // Where the run stands, in nanoseconds from the start: emulated time when paced, else the
   // clock's time at the last write or poll.
   double timeNs() const { return paced_ ? emulated_.ns() : lastNowNs_; }
+  // The moment of the latest refresh that `written` or `polled` reported, since the pacer began:
+  // emulated time, or the clock's time when unpaced; 0 before the first.
+  std::chrono::nanoseconds lastRefresh() const {
+    return std::chrono::nanoseconds(static_cast<int64_t>(refreshes_.latest()));
+  }
 
  private:
   bool spend(double emulatedNs);

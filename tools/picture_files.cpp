@@ -8,7 +8,7 @@
 
 namespace tavro {
 
-std::vector<uint8_t> pixelIndices(const DisplaySurface& surface) {
+std::vector<uint8_t> pixelIndices(const VideoState& surface) {
   std::vector<uint8_t> out(static_cast<size_t>(kScreenWidth * kScreenHeight));
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -18,8 +18,7 @@ std::vector<uint8_t> pixelIndices(const DisplaySurface& surface) {
   return out;
 }
 
-std::optional<std::string> writePictureDump(const DisplaySurface& surface,
-                                            const std::string& path) {
+std::optional<std::string> writePictureDump(const VideoState& surface, const std::string& path) {
   char header[32];
   const int n = std::snprintf(header, sizeof header, "P5\n%d %d\n3\n", kScreenWidth, kScreenHeight);
   std::vector<uint8_t> bytes(header, header + n);
@@ -28,7 +27,7 @@ std::optional<std::string> writePictureDump(const DisplaySurface& surface,
   return writeWholeFile(path, bytes);
 }
 
-std::optional<std::string> writePicturePng(const DisplaySurface& surface, const std::string& path) {
+std::optional<std::string> writePicturePng(const VideoState& surface, const std::string& path) {
   const std::array<uint8_t, 4> colours = shownColours(surface);
   const std::vector<uint8_t> indices = pixelIndices(surface);
   std::vector<uint8_t> rgb(indices.size() * 3);

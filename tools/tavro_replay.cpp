@@ -14,6 +14,7 @@
 
 #include "flight/program.h"
 #include "platform/gif_recorder.h"
+#include "platform/glyphs.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
 #include "tools/shown_text.h"
@@ -177,7 +178,7 @@ std::optional<int> readKeys(const ReplayOptions& o, HeadlessPlatform::Options& r
 // The picture files of a run: the first one that could not be written is reported at the end.
 class PictureWriter {
  public:
-  void write(const DisplaySurface& surface, const std::string& file, bool png) {
+  void write(const VideoState& surface, const std::string& file, bool png) {
     const std::optional<std::string> problem =
         png ? writePicturePng(surface, file) : writePictureDump(surface, file);
     if (problem) fail(file, *problem);
@@ -208,23 +209,23 @@ void planPictures(const ReplayOptions& o, HeadlessPlatform::Options& run, Pictur
     byPass->emplace(s.pass, &s);
     run.snapshotPasses.push_back(s.pass);
   }
-  run.onSnapshot = [byPass, &writer](uint64_t pass, const DisplaySurface& surface) {
+  run.onSnapshot = [byPass, &writer](uint64_t pass, const VideoState& surface) {
     const auto [first, last] = byPass->equal_range(pass);
     for (auto it = first; it != last; ++it)
       writer.write(surface, it->second->file, it->second->png);
   };
   if (recording == nullptr) return;
-  run.onWritten = [recording](std::size_t bytes, const DisplaySurface& surface) {
+  run.onWritten = [recording](std::size_t bytes, const VideoState& surface) {
     recording->timeline.at(recording->time.written(bytes), surface);
   };
-  run.onPolled = [recording](const DisplaySurface& surface) {
+  run.onPolled = [recording](const VideoState& surface) {
     recording->timeline.at(recording->time.polled(), surface);
   };
 }
 
 void writeEndPictures(const ReplayOptions& o, const HeadlessPlatform& platform,
                       PictureWriter& writer, Recording* recording) {
-  const DisplaySurface* last = platform.lastPictureOfRun();
+  const VideoState* last = platform.lastPictureOfRun();
   if (last != nullptr) {
     for (const std::string& file : o.dumpEnd) writer.write(*last, file, false);
     for (const std::string& file : o.pngEnd) writer.write(*last, file, true);
@@ -255,14 +256,9 @@ int main(int argc, char** argv) {
   PictureWriter writer;
   planPictures(options, run, writer, recording.get());
 
-  GlyphSet glyphs;
-  try {
-    glyphs = loadPcGlyphs();
-  } catch (const GlyphLoadError& e) {
-    std::fprintf(stderr, "tavro-replay: %s\n", e.what.c_str());
-    return 1;
-  }
-  HeadlessPlatform platform(glyphs, std::move(run));
+  const std::optional<GlyphSet> glyphs = loadPcGlyphsOrSay("tavro-replay");
+  if (!glyphs) return 1;
+  HeadlessPlatform platform(*glyphs, std::move(run));
   HeadlessEnd end;
   try {
     runProgram(platform);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/screen_script.h"
 #include "tools/shown_text.h"
@@ -39,14 +40,9 @@ int main(int argc, char** argv) {
   if (fd != STDIN_FILENO) ::close(fd);
   if (const auto* err = std::get_if<ScriptError>(&read)) return refuse(file, *err);
 
-  GlyphSet glyphs;
-  try {
-    glyphs = loadPcGlyphs();
-  } catch (const GlyphLoadError& e) {
-    std::fprintf(stderr, "tavro-screen: %s\n", e.what.c_str());
-    return 1;
-  }
-  HeadlessPlatform platform(glyphs);
+  const std::optional<GlyphSet> glyphs = loadPcGlyphsOrSay("tavro-screen");
+  if (!glyphs) return 1;
+  HeadlessPlatform platform(*glyphs);
   Screen screen(platform);
   ScreenScriptRunner runner(screen);
   const std::optional<ScriptError> err = runner.run(std::get<HeldScript>(read), std::cout);

@@ -41,10 +41,9 @@ class LiveRecordingFiles : public ::testing::Test {
 };
 
 // A four-colour picture with a mark at column `x`.
-DisplaySurface picture(int x) {
-  DisplaySurface s;
+VideoState picture(int x) {
+  VideoState s;
   s.adapterMode = adapter::kGraphics320;
-  s.screenMode = 1;
   setPixel(s, x, 10, 3);
   return s;
 }
