@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "flight/program.h"
 #include "platform/display_choice.h"
 #include "platform/glyphs.h"
 #include "platform/interactive_start.h"
+#include "platform/live_recording.h"
 #include "platform/pacing.h"
 
 namespace {
@@ -48,12 +50,14 @@ int main(int argc, char**) {
   if (argc > 1) {
     std::fputs(
         "usage: tavro   (no arguments: the settings are the variables TAVRO_DISPLAY, "
-        "TAVRO_SPEED and TAVRO_FONT)\n",
+        "TAVRO_SPEED, TAVRO_FONT and TAVRO_RECORD)\n",
         stderr);
     return kUsageStatus;
   }
   const PaceSettingChoice pace = parsePaceSetting(std::getenv("TAVRO_SPEED"));
   if (!pace.setting) return fail(pace.problem, kUsageStatus);
+  const RecordSettingChoice record = parseRecordSetting(std::getenv(kRecordSetting));
+  if (!record.file && !record.problem.empty()) return fail(record.problem, kUsageStatus);
   const DisplayPlan plan = planDisplay(surroundings());
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 
@@ -62,9 +66,19 @@ int main(int argc, char**) {
   if (!glyphs) return kCannotStartStatus;
   if (plan.candidates.empty()) return fail(plan.problem, kCannotStartStatus);
 
+  // The recording's file before the display too: one that cannot be written is said at once.
+  std::optional<LiveRecording> recording;
+  if (record.file) {
+    recording.emplace(*record.file);
+    if (!recording->ok()) {
+      return fail(std::string(kRecordSetting) + ": cannot write '" + *record.file +
+                      "': " + recording->problem(),
+                  kUsageStatus);
+    }
+  }
   std::string problems;
-  const std::unique_ptr<Platform> platform =
-      startInteractivePlatform(plan.candidates, *glyphs, *pace.setting, problems);
+  const std::unique_ptr<Platform> platform = startInteractivePlatform(
+      plan.candidates, *glyphs, *pace.setting, problems, recording ? &*recording : nullptr);
   if (!platform) return fail(problems, kCannotStartStatus);
   runProgram(*platform);  // never returns
 }

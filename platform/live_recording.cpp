@@ -15,8 +15,8 @@ namespace {
 std::atomic<GifRecorder*> active{nullptr};
 std::array<struct sigaction, ending_signals::kSignals.size()> previous{};
 
-extern "C" void onEndingSignal(int signal) {
-  if (GifRecorder* gif = active.exchange(nullptr)) gif->finishFromSignal();
+extern "C" void finishRecordingOnSignal(int signal) {
+  LiveRecording::finishAbruptly();
   for (std::size_t i = 0; i < ending_signals::kSignals.size(); ++i) {
     if (ending_signals::kSignals[i] == signal) return ending_signals::handOn(signal, previous[i]);
   }
@@ -24,7 +24,7 @@ extern "C" void onEndingSignal(int signal) {
 
 void install() {
   struct sigaction action {};
-  action.sa_handler = onEndingSignal;
+  action.sa_handler = finishRecordingOnSignal;
   sigemptyset(&action.sa_mask);
   for (int s : ending_signals::kSignals) sigaddset(&action.sa_mask, s);
   for (std::size_t i = 0; i < ending_signals::kSignals.size(); ++i) {
@@ -63,9 +63,13 @@ LiveRecording::~LiveRecording() {
   }
 }
 
+void LiveRecording::finishAbruptly() noexcept {
+  if (GifRecorder* gif = active.exchange(nullptr)) gif->finishFromSignal();
+}
+
 bool LiveRecording::finish() {
   GifRecorder* expected = &gif_;
-  if (!active.compare_exchange_strong(expected, nullptr)) return false;
+  if (!active.compare_exchange_strong(expected, nullptr)) return ok();  // finished already
   // An ending signal now waits until the file is in place, then ends the program as before.
   sigset_t ending, before;
   sigemptyset(&ending);

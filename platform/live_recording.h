@@ -41,6 +41,9 @@ class LiveRecording {
   void leavingGraphics(const VideoState& surface) { gif_.frames(surface, 1); }
   // The program ends: the file is put in place. False, with problem(), when it could not be.
   bool finish();
+  // The recording that lives, if any, finished as an ending signal finishes it: for an end that
+  // runs nothing else. Async-signal-safe.
+  static void finishAbruptly() noexcept;
 
  private:
   GifRecorder gif_;
