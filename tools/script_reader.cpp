@@ -9,7 +9,10 @@
 namespace tavro {
 namespace {
 
-constexpr std::size_t kReadBytes = std::size_t{64} << 10;
+std::string sizeText(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
@@ -23,10 +26,10 @@ bool ScriptReader::fill() {
   // What is left of the buffer moves to its front, then one more block is read after it.
   buffer_.erase(0, buffer_.size() - rest_.size());
   const std::size_t kept = buffer_.size();
-  buffer_.resize(kept + kReadBytes);
+  buffer_.resize(kept + limits_.readBytes);
   ssize_t n = 0;
   do {
-    n = ::read(fd_, buffer_.data() + kept, kReadBytes);
+    n = ::read(fd_, buffer_.data() + kept, limits_.readBytes);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     problem_ = ScriptError{0, std::string("cannot read the script: ") + std::strerror(errno)};
@@ -38,9 +41,9 @@ bool ScriptReader::fill() {
 }
 
 std::optional<std::string_view> ScriptReader::take(std::size_t end, std::size_t skip) {
-  if (line_ == kMostLines) {
-    problem_ =
-        ScriptError{line_ + 1, "the script has more than " + std::to_string(kMostLines) + " lines"};
+  if (line_ == limits_.mostLines) {
+    problem_ = ScriptError{
+        line_ + 1, "the script has more than " + std::to_string(limits_.mostLines) + " lines"};
     return std::nullopt;
   }
   ++line_;
@@ -54,9 +57,9 @@ std::optional<std::string_view> ScriptReader::next() {
   std::size_t searched = 0;
   while (true) {
     const std::size_t end = rest_.find('\n', searched);
-    if (end != std::string_view::npos && end <= kLongestLine) return take(end, 1);
-    if (rest_.size() > kLongestLine) {
-      problem_ = ScriptError{line_ + 1, "the line is longer than 1 MB"};
+    if (end != std::string_view::npos && end <= limits_.longestLine) return take(end, 1);
+    if (rest_.size() > limits_.longestLine) {
+      problem_ = ScriptError{line_ + 1, "the line is longer than " + sizeText(limits_.longestLine)};
       return std::nullopt;
     }
     searched = rest_.size();

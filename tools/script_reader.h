@@ -15,12 +15,20 @@ namespace tavro {
 inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;  // 1 MB
 inline constexpr int kMostLines = 1 << 24;                         // 16,777,216
 
+// What a script may be; smaller limits and reads for tests and fuzzing.
+struct ScriptLimits {
+  std::size_t longestLine = kLongestLine;
+  int mostLines = kMostLines;
+  std::size_t readBytes = std::size_t{64} << 10;  // taken from a file at a time
+};
+
 class ScriptReader {
  public:
   // Reads the text in memory.
-  explicit ScriptReader(std::string_view text) : rest_(text), inMemory_(true) {}
+  explicit ScriptReader(std::string_view text, ScriptLimits limits = {})
+      : limits_(limits), rest_(text), inMemory_(true) {}
   // Reads the open file `fd` (not closed here) as far as it is needed.
-  explicit ScriptReader(int fd) : fd_(fd) {}
+  explicit ScriptReader(int fd, ScriptLimits limits = {}) : limits_(limits), fd_(fd) {}
 
   // The next line without its line end, valid until the next call; nullopt at the end of the
   // script or on a problem. line() is its number, from 1.
@@ -33,6 +41,7 @@ class ScriptReader {
   bool fill();
   std::optional<std::string_view> take(std::size_t end, std::size_t skip);
 
+  ScriptLimits limits_;
   std::string_view rest_;  // in memory: what is left; from a file: the unread part of `buffer_`
   bool inMemory_ = false;
   int fd_ = -1;
