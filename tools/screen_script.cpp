@@ -304,34 +304,7 @@ std::optional<ScriptError> ScreenScriptRunner::runCaught(const ScreenCommand& c,
 }
 
 std::optional<ScriptError> ScreenScriptRunner::runOne(const ScreenCommand& c, std::ostream& out) {
-  Screen& screen = screen_.at(c.line);  // the script line is the place of every error
-  const auto i16 = [&](size_t i) { return static_cast<int16_t>(c.ints[i]); };
   switch (c.op) {
-    case Op::setScreenMode:
-      screen.setScreenMode(toArgs<4>(c));
-      break;
-    case Op::setColors:
-      screen.setColors(toArgs<3>(c));
-      break;
-    case Op::clearScreen:
-      screen.clearScreen();
-      break;
-    case Op::hideKeyLine:
-      screen.hideKeyLine();
-      break;
-    case Op::endLine:
-      screen.endLine();
-      break;
-    case Op::drawMacro:
-      screen.drawMacro(c.text);
-      break;
-    case Op::printText:
-      screen.printText(c.text);
-      break;
-    case Op::plotLine:
-      screen.plotLine(i16(0), i16(1), i16(2), i16(3), static_cast<uint16_t>(c.ints[4]),
-                      static_cast<uint16_t>(c.ints[5]));
-      break;
     case Op::captureBlock:
       return capture(c);
     case Op::placeBlock:
@@ -340,12 +313,40 @@ std::optional<ScriptError> ScreenScriptRunner::runOne(const ScreenCommand& c, st
     case Op::png:
       return writePicture(c);
     case Op::state:
-      out << stateLine(screen.surface()) << '\n';
-      break;
+      out << stateLine(screen_.surface()) << '\n';
+      return std::nullopt;
     case Op::block:
       return printBlock(c, out);
+    default:
+      draw(c);
+      return std::nullopt;
   }
-  return std::nullopt;
+}
+
+void ScreenScriptRunner::draw(const ScreenCommand& c) {
+  Screen& screen = screen_.at(c.line);  // the script line is the place of every error
+  const auto i16 = [&](size_t i) { return static_cast<int16_t>(c.ints[i]); };
+  switch (c.op) {
+    case Op::setScreenMode:
+      return screen.setScreenMode(toArgs<4>(c));
+    case Op::setColors:
+      return screen.setColors(toArgs<3>(c));
+    case Op::clearScreen:
+      return screen.clearScreen();
+    case Op::hideKeyLine:
+      return screen.hideKeyLine();
+    case Op::endLine:
+      return screen.endLine();
+    case Op::drawMacro:
+      return screen.drawMacro(c.text);
+    case Op::printText:
+      return screen.printText(c.text);
+    case Op::plotLine:
+      return screen.plotLine(i16(0), i16(1), i16(2), i16(3), static_cast<uint16_t>(c.ints[4]),
+                             static_cast<uint16_t>(c.ints[5]));
+    default:
+      return;  // not a drawing: runOne runs it
+  }
 }
 
 std::optional<ScriptError> ScreenScriptRunner::capture(const ScreenCommand& c) {

@@ -78,6 +78,7 @@ class ScreenScriptRunner {
  private:
   std::optional<ScriptError> runCaught(const ScreenCommand& c, std::ostream& out);
   std::optional<ScriptError> runOne(const ScreenCommand& c, std::ostream& out);
+  void draw(const ScreenCommand& c);
   std::optional<ScriptError> capture(const ScreenCommand& c);
   std::optional<ScriptError> place(const ScreenCommand& c);
   std::optional<ScriptError> writePicture(const ScreenCommand& c);

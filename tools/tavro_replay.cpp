@@ -235,6 +235,28 @@ void writeEndPictures(const ReplayOptions& o, const HeadlessPlatform& platform,
   }
 }
 
+// The --gif recording, when asked for; an exit status when its file cannot be written.
+std::optional<int> startRecording(const ReplayOptions& o, std::unique_ptr<Recording>& recording) {
+  if (o.gif.empty()) return std::nullopt;
+  recording = std::make_unique<Recording>(o.gif, o.speed.value_or(kDefaultPassesPerSecond));
+  if (recording->gif.ok()) return std::nullopt;
+  std::fprintf(stderr, "tavro-replay: cannot write '%s': %s\n",
+               shown(o.gif, kShownPathBytes).c_str(), recording->gif.problem().c_str());
+  return 2;
+}
+
+// The run's end on standard error, and the exit status.
+int report(const HeadlessPlatform& platform, const HeadlessEnd& end, const PictureWriter& writer) {
+  static constexpr const char* kEnds[] = {"exit", "error", "limit"};
+  std::fprintf(stderr, "passes=%llu end=%s\n", static_cast<unsigned long long>(platform.passes()),
+               kEnds[static_cast<int>(end.kind)]);
+  if (!writer.failure().empty()) {
+    std::fprintf(stderr, "tavro-replay: %s\n", writer.failure().c_str());
+    return 2;
+  }
+  return end.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,17 +264,8 @@ int main(int argc, char** argv) {
   HeadlessPlatform::Options run;
   if (const std::optional<int> status = readKeys(options, run)) return *status;
   run.passLimit = options.passes;
-
   std::unique_ptr<Recording> recording;
-  if (!options.gif.empty()) {
-    recording =
-        std::make_unique<Recording>(options.gif, options.speed.value_or(kDefaultPassesPerSecond));
-    if (!recording->gif.ok()) {
-      std::fprintf(stderr, "tavro-replay: cannot write '%s': %s\n",
-                   shown(options.gif, kShownPathBytes).c_str(), recording->gif.problem().c_str());
-      return 2;
-    }
-  }
+  if (const std::optional<int> status = startRecording(options, recording)) return *status;
   PictureWriter writer;
   planPictures(options, run, writer, recording.get());
 
@@ -268,13 +281,5 @@ int main(int argc, char** argv) {
   std::cout << platform.textScreen();
   std::cout.flush();
   writeEndPictures(options, platform, writer, recording.get());
-
-  static constexpr const char* kEnds[] = {"exit", "error", "limit"};
-  std::fprintf(stderr, "passes=%llu end=%s\n", static_cast<unsigned long long>(platform.passes()),
-               kEnds[static_cast<int>(end.kind)]);
-  if (!writer.failure().empty()) {
-    std::fprintf(stderr, "tavro-replay: %s\n", writer.failure().c_str());
-    return 2;
-  }
-  return end.status;
+  return report(platform, end, writer);
 }
