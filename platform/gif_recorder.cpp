@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/picture.h"
+#include "pc/video_state.h"
 
 namespace tavro {
 namespace {

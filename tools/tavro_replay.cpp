@@ -18,6 +18,7 @@
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
 #include "tools/shown_text.h"
+#include "tools/tool_help.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ int report(const HeadlessPlatform& platform, const HeadlessEnd& end, const Pictu
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tavro::answeredHelpOrVersion(argc, argv, "tavro-replay", tavro::kReplayHelp)) return 0;
   const ReplayOptions options = parseOptions(argc, argv);
   HeadlessPlatform::Options run;
   if (const std::optional<int> status = readKeys(options, run)) return *status;

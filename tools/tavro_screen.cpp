@@ -10,6 +10,7 @@
 #include "platform/headless/headless_platform.h"
 #include "tools/screen_script.h"
 #include "tools/shown_text.h"
+#include "tools/tool_help.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int refuse(const std::string& file, const ScriptError& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (tavro::answeredHelpOrVersion(argc, argv, "tavro-screen", tavro::kScreenHelp)) return 0;
   if (argc != 2) {
     std::fputs("usage: tavro-screen SCRIPT   (a file, or - for standard input)\n", stderr);
     return 2;
