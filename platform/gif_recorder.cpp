@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "pc/video_state.h"
 
@@ -103,6 +104,7 @@ void GifRecorder::encode(const std::vector<uint8_t>& picture, unsigned delayCs) 
       framesInFile_ == 0 ? Rectangle{0, 0, kScreenWidth, kScreenHeight} : changed(canvas_, picture);
   frameStart_ = static_cast<int64_t>(offset_);
   writing_ = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // a signal handler sees these first
   // Each frame stays on the canvas under the next, which draws only what changed.
   const GraphicsControlBlock control{DISPOSE_DO_NOT, false, static_cast<int>(delayCs),
                                      NO_TRANSPARENT_COLOR};
@@ -118,6 +120,7 @@ void GifRecorder::encode(const std::vector<uint8_t>& picture, unsigned delayCs) 
     done = EGifPutLine(gif_, row.data(), r.width) == GIF_OK;
   }
   if (!done) return fail("the GIF cannot be encoded");
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the frame is whole before this
   writing_ = 0;
   canvas_ = picture;
   ++framesInFile_;

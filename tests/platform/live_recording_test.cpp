@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <filesystem>
 #include <string>
 
@@ -91,6 +93,42 @@ TEST_F(LiveRecordingFiles, ASignalLeavesAWholeGifOfWhatWasRecorded) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(imagesOf(file("run.gif")), 5);
     EXPECT_EQ(filesInFolder(), 1u);  // no temporary file left
+  }
+}
+
+// A recording that never stops making new frames, ended by SIGTERM at a moment set by a timer:
+// some signals land in the middle of a frame, which is then cut off.
+[[noreturn]] void recordUntilTimerEnds(const std::string& file, long microseconds) {
+  LiveRecording r(file);
+  timer_t timer;
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGTERM;
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) _exit(3);
+  itimerspec when{};
+  when.it_value.tv_nsec = microseconds * 1000;
+  timer_settime(timer, 0, &when, nullptr);
+  VideoState s;
+  s.adapterMode = adapter::kGraphics320;
+  for (uint64_t i = 1;; ++i) {
+    // Noise in every byte: frames of the whole picture, the longest to encode.
+    for (auto& b : s.pixels) b = static_cast<uint8_t>(b * 31 + i * 7 + 1);
+    r.at(20e6 * static_cast<double>(i), s);
+  }
+}
+
+TEST_F(LiveRecordingFiles, ASignalInTheMiddleOfAFrameLeavesTheFramesBefore) {
+  for (long us = 2000; us <= 40000; us += 1900) {
+    SCOPED_TRACE(us);
+    std::filesystem::remove(file("run.gif"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) recordUntilTimerEnds(file("run.gif"), us);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_GE(imagesOf(file("run.gif")), 0);
+    EXPECT_EQ(filesInFolder(), 1u);
   }
 }
 
