@@ -189,5 +189,27 @@ TEST(TerminalDetection, AResizeAsksAgainAndPlacesThePictureAnew) {
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
 
+// The error report stays text: the picture is removed, the main screen comes back, and the report
+// is written there as characters.
+TEST(TerminalDetection, TheErrorReportIsTextAfterAPictureInPixels) {
+  PtySession s(kProbe, {"error"}, options());
+  ASSERT_TRUE(s.outputContains(kDa1Query));
+  s.send(kKitty);
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  const std::string& out = s.output();
+  const std::string report = "Error 5 at pgm-ctr: 4";
+  ASSERT_GE(out.size(), report.size());
+  EXPECT_EQ(out.substr(out.size() - report.size()), report);
+  const std::size_t removed = out.rfind("\x1b_Ga=d,d=I");
+  const std::size_t mainScreen = out.rfind("\x1b[?1049l");
+  ASSERT_NE(removed, std::string::npos) << ::testing::PrintToString(out);
+  ASSERT_NE(mainScreen, std::string::npos);
+  EXPECT_LT(removed, mainScreen);
+  EXPECT_EQ(out.find("\x1b_G", mainScreen), std::string::npos);
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
 }  // namespace
 }  // namespace tavro

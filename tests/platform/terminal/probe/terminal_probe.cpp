@@ -4,8 +4,8 @@
 //
 //   terminal_probe keys     takes the terminal, then reports each key press as "CHAR SCAN";
 //                           x ends it as the program does
-//   terminal_probe error    takes the terminal, then fails: the error report, "Error 5 at
-//                           pgm-ctr: 4"
+//   terminal_probe error    takes the terminal, shows a picture, then fails: the error
+//                           report, "Error 5 at pgm-ctr: 4"
 //   terminal_probe hover    takes the terminal, then writes and polls as a hovering pass does,
 //                           for ever
 //   terminal_probe crash N  takes the terminal, then raises signal N
@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
   if (scenario == "error") {
     runWithErrorReport(screen, [&] {
       screen.at(2).setScreenMode(ModeArgs::leading(1));
+      platform.surfaceWritten(2 * kPixelBytes);  // longer than a refresh: a picture is shown
       screen.at(4).raise(error::kIllegalCall);
     });
   }
@@ -156,8 +157,8 @@ int main(int argc, char** argv) {
            " sync " + std::to_string(g.synchronizedOutput) + " edits " +
            std::to_string(g.kittyFrameEdits) + " at " + pair(l.column, l.row, ',') + " " +
            pair(l.columns, l.rows, 'x') + " " + pair(l.width, l.height, 'x'));
-    // A write as large as the whole picture holds a refresh: the picture is sent before ready.
-    platform.surfaceWritten(kPixelBytes);
+    // Two whole pictures written last longer than a refresh: the picture is sent before ready.
+    platform.surfaceWritten(2 * kPixelBytes);
   }
   if (scenario == "keys" || scenario == "graphics") {
     report("ready");
