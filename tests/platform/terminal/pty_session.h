@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,8 @@ class PtySession {
     int rows = 25;
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     bool reportChannel = false;  // a pipe on the child's descriptor 3
+    std::vector<int> ignoredSignals;  // ignored in the child, as nohup or a shell leaves them
+    rlim_t cpuSeconds = RLIM_INFINITY;  // the soft limit of CPU time, as `ulimit -S -t` sets it
   };
 
   PtySession(const std::string& program, const std::vector<std::string>& arguments,
@@ -53,6 +57,13 @@ class PtySession {
       if (options.reportChannel) dup2(channel[1], 3);
       closeFrom(options.reportChannel ? 4 : 3);
       for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+      for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+      if (options.cpuSeconds != RLIM_INFINITY) {
+        rlimit limit{};
+        getrlimit(RLIMIT_CPU, &limit);
+        limit.rlim_cur = options.cpuSeconds;
+        setrlimit(RLIMIT_CPU, &limit);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -140,6 +151,33 @@ class PtySession {
     drain();
     return status_;
   }
+
+  // The child's wait status once it has ended, reading nothing from the terminal meanwhile (a
+  // terminal that has stopped reading); empty when it did not end in time.
+  std::optional<int> waitWithoutReading(std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!status_ && !reap() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+  }
+
+  // Bytes the program has written that the terminal has not read yet.
+  int unreadBytes() const {
+    int n = 0;
+    ioctl(master_, FIONREAD, &n);
+    return n;
+  }
+
+  // Output suspended and resumed, as XOFF and XON (Ctrl+S, Ctrl+Q) do.
+  void suspendOutput() { tcflow(slave_, TCOOFF); }
+  void resumeOutput() { tcflow(slave_, TCOON); }
+
+  // The child has not ended yet.
+  bool running() { return !status_ && !reap(); }
+
+  // Sets the terminal's modes, as a shell does when a job stops or ends.
+  void setModes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
 
   // Reads the output and the reports until `duration` has passed, to the millisecond (or the
   // child has ended).

@@ -120,13 +120,32 @@ TEST(TerminalProbe, ErrorReportOnTheRestoredMainScreenWithoutALineBreakAfterIt) 
 }
 
 struct SignalCase {
-  const char* name;
+  std::string name;
   int signal;
-  bool fromOutside;  // else the program raises it itself, as a crash would
+  bool fromOutside;  // else the program raises it itself, as a fault would
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
   *os << "SIG" << c.name;
+}
+
+// Every signal whose default action ends the process, SIGKILL aside (no program can catch it).
+// Those that a fault of the program itself raises come from the program.
+std::vector<SignalCase> endingSignals() {
+  std::vector<SignalCase> cases = {
+      {"TERM", SIGTERM, true},     {"HUP", SIGHUP, true},       {"INT", SIGINT, true},
+      {"QUIT", SIGQUIT, true},     {"USR1", SIGUSR1, true},     {"USR2", SIGUSR2, true},
+      {"ALRM", SIGALRM, true},     {"PIPE", SIGPIPE, true},     {"XCPU", SIGXCPU, true},
+      {"XFSZ", SIGXFSZ, true},     {"VTALRM", SIGVTALRM, true}, {"PROF", SIGPROF, true},
+      {"STKFLT", SIGSTKFLT, true}, {"IO", SIGIO, true},         {"PWR", SIGPWR, true},
+      {"SEGV", SIGSEGV, false},    {"BUS", SIGBUS, false},      {"FPE", SIGFPE, false},
+      {"ILL", SIGILL, false},      {"ABRT", SIGABRT, false},    {"TRAP", SIGTRAP, false},
+      {"SYS", SIGSYS, false},
+  };
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    cases.push_back({"RTMIN" + std::to_string(s - SIGRTMIN), s, true});
+  }
+  return cases;
 }
 
 class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
@@ -141,7 +160,11 @@ TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.reportsContain(c.fromOutside ? "flying\n" : "ready\n")) << s.output();
   ASSERT_TRUE(s.outputContains(kAlternateScreen));
-  if (c.fromOutside) kill(s.pid(), c.signal);
+  if (c.fromOutside) {
+    // Raw while flying: the check afterwards compares two different sets of modes.
+    ASSERT_FALSE(sameModes(s.modesNow(), s.startModes()));
+    kill(s.pid(), c.signal);
+  }
   const std::optional<int> status = s.wait();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
@@ -152,14 +175,8 @@ TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
   EXPECT_GT(s.output().rfind("\x1b[?25h"), s.output().rfind(kAlternateScreen));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryEndingSignal, TerminalSignals,
-    ::testing::Values(SignalCase{"TERM", SIGTERM, true}, SignalCase{"HUP", SIGHUP, true},
-                      SignalCase{"INT", SIGINT, true}, SignalCase{"QUIT", SIGQUIT, true},
-                      SignalCase{"SEGV", SIGSEGV, false}, SignalCase{"BUS", SIGBUS, false},
-                      SignalCase{"FPE", SIGFPE, false}, SignalCase{"ILL", SIGILL, false},
-                      SignalCase{"ABRT", SIGABRT, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, TerminalSignals, ::testing::ValuesIn(endingSignals()),
+                         [](const ::testing::TestParamInfo<SignalCase>& p) { return p.param.name; });
 
 // The program itself, in a terminal of each kind of size.
 struct SizeCase {
