@@ -18,10 +18,15 @@ struct TerminalInput {
   uint32_t value = 0;  // the character, or the key code (KEY_UP, KEY_F(1), ...)
   // For key codes above KEY_MAX, their terminfo name: xterm's modified keys (kLFT5 is Ctrl+Left).
   std::string_view name;
+  // Modifiers held with a key code, as xterm numbers them less one: Shift 1, Alt 2, Ctrl 4.
+  uint8_t modifiers = 0;
 
-  static TerminalInput character(char32_t c) { return {Kind::character, c, {}}; }
+  static TerminalInput character(char32_t c) { return {Kind::character, c, {}, 0}; }
   static TerminalInput keyCode(uint32_t code, std::string_view name = {}) {
-    return {Kind::keyCode, code, name};
+    return {Kind::keyCode, code, name, 0};
+  }
+  static TerminalInput modifiedKey(uint32_t code, uint8_t modifiers) {
+    return {Kind::keyCode, code, {}, modifiers};
   }
 };
 

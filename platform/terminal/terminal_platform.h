@@ -6,6 +6,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -15,7 +16,7 @@
 #include "platform/key_queue.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace tavro {
@@ -52,6 +53,11 @@ class TerminalPlatform final : public Platform {
   void takeTerminal();
   void giveTerminalBack();
   void readKeys();
+  void takeTerminalAgain();
+  // The terminal may have changed under the program: resized, or taken again after a stop. Lays
+  // the picture out afresh and has it drawn whole; the place to learn again what the terminal
+  // can show.
+  void terminalChanged();
   void showPicture();
   void relayout();
   void setColourPairs(const std::array<uint8_t, 4>& colours);
@@ -62,7 +68,7 @@ class TerminalPlatform final : public Platform {
   SteadyClock clock_;
   Pacer pacer_;
   KeyQueue queue_;
-  TerminalKeyDecoder decoder_;
+  TerminalInputReader input_{STDIN_FILENO, true};
   std::unique_ptr<Curses> curses_;  // while the terminal is taken
 
   termios inputModes_{};
@@ -70,6 +76,7 @@ class TerminalPlatform final : public Platform {
   bool utf8_ = false;
   bool wrapsAtMargin_ = false;  // auto margins that hold the wrap until the next character
   bool alternateScreen_ = false;
+  std::string takeAgain_;  // enters the alternate screen and hides the cursor
 
   PictureLayout layout_;
   PictureRenderer renderer_;

@@ -33,9 +33,14 @@ class PtySession {
     int columns = 80;
     int rows = 25;
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
-    bool reportChannel = false;  // a pipe on the child's descriptor 3
-    std::vector<int> ignoredSignals;  // ignored in the child, as nohup or a shell leaves them
+    bool reportChannel = false;         // a pipe on the child's descriptor 3
+    std::vector<int> ignoredSignals;    // ignored in the child, as nohup or a shell leaves them
     rlim_t cpuSeconds = RLIM_INFINITY;  // the soft limit of CPU time, as `ulimit -S -t` sets it
+    // The program runs as a shell's foreground job: in a process group of its own under a
+    // session leader that waits for it, as the kernel requires for the stop signals to stop it
+    // (an orphaned process group ignores SIGTSTP, SIGTTIN and SIGTTOU). pid() is then the job's;
+    // the leader ends with the job's exit status, or 128 and the signal that ended it.
+    bool jobControl = false;
   };
 
   PtySession(const std::string& program, const std::vector<std::string>& arguments,
@@ -47,6 +52,8 @@ class PtySession {
     tcgetattr(slave_, &startModes_);
     int channel[2] = {-1, -1};
     if (options.reportChannel && pipe(channel) != 0) return;
+    int jobPipe[2] = {-1, -1};
+    if (options.jobControl && pipe(jobPipe) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
@@ -55,6 +62,7 @@ class PtySession {
       dup2(slave_, 1);
       dup2(slave_, 2);
       if (options.reportChannel) dup2(channel[1], 3);
+      if (options.jobControl) runAsJob(jobPipe[1]);
       closeFrom(options.reportChannel ? 4 : 3);
       for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
       for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
@@ -75,13 +83,21 @@ class PtySession {
       close(channel[1]);
       channel_ = channel[0];
     }
+    leader_ = pid_;
+    if (options.jobControl) {
+      close(jobPipe[1]);
+      pid_t job = -1;
+      if (::read(jobPipe[0], &job, sizeof job) == sizeof job) pid_ = job;
+      close(jobPipe[0]);
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
 
   ~PtySession() {
     if (pid_ > 0 && !status_) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      if (leader_ != pid_) kill(pid_, SIGCONT);
+      waitpid(leader_, nullptr, 0);
     }
     for (int fd : {master_, slave_, channel_}) {
       if (fd >= 0) close(fd);
@@ -200,13 +216,33 @@ class PtySession {
   }
 
  private:
+  // In the child: forks the job into a foreground process group of its own, tells the test its
+  // process id, waits for it and ends as it ended. Returns in the job.
+  static void runAsJob(int report) {
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);  // a background group may set the foreground group so
+      tcsetpgrp(0, getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      close(report);
+      return;
+    }
+    setpgid(job, job);
+    if (write(report, &job, sizeof job) != sizeof job) _exit(126);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+
   static void closeFrom(int first) {
     for (int fd = first; fd < 1024; ++fd) close(fd);
   }
 
   bool reap() {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    if (leader_ > 0 && waitpid(leader_, &status, WNOHANG) == leader_) status_ = status;
     return status_.has_value();
   }
 
@@ -237,6 +273,7 @@ class PtySession {
   int slave_ = -1;
   int channel_ = -1;
   pid_t pid_ = -1;
+  pid_t leader_ = -1;  // the child: the program itself, or the session leader of its job
   termios startModes_{};
   std::optional<int> status_;
   std::string output_;

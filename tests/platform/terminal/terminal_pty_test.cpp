@@ -78,6 +78,16 @@ const TypedCase kTyped[] = {
     {"u grave in UTF-8", "\xc3\xb9", {"151 0"}},
     {"the euro sign gives nothing", "\u20ACa", {"97 0"}},
     {"an unnamed sequence gives nothing", "\x1b[99;9yb", {"98 0"}},
+    // What the terminal sends on its own is swallowed whole: an x in it would end the program.
+    {"an X10 mouse report", "\x1b[M xqb", {"98 0"}},
+    {"an X10 mouse report far right", "\x1b[M\xff\xc3xb", {"98 0"}},
+    {"an SGR mouse report", "\x1b[<0;120;40M\x1b[<0;120;40mb", {"98 0"}},
+    {"focus in and out", "\x1b[I\x1b[Ob", {"98 0"}},
+    {"an OSC string ended by BEL", "\x1b]0;x\ab", {"98 0"}},
+    {"an OSC string ended by ST", "\x1b]11;rgb:xxxx/0000/0000\x1b\\b", {"98 0"}},
+    {"a DCS answer (XTVERSION)", "\x1bP>|xterm(379)\x1b\\b", {"98 0"}},
+    {"an APC answer (kitty graphics)", "\x1b_Gi=31;OK\x1b\\b", {"98 0"}},
+    {"DA1 and a window size answer", "\x1b[?64;4;22c\x1b[8;25;80tb", {"98 0"}},
 };
 
 TEST(TerminalProbe, TypedKeysArriveAsThePcGivesThem) {
@@ -176,7 +186,9 @@ TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, TerminalSignals, ::testing::ValuesIn(endingSignals()),
-                         [](const ::testing::TestParamInfo<SignalCase>& p) { return p.param.name; });
+                         [](const ::testing::TestParamInfo<SignalCase>& p) {
+                           return p.param.name;
+                         });
 
 // The program itself, in a terminal of each kind of size.
 struct SizeCase {

@@ -79,7 +79,9 @@ class TerminalStops : public ::testing::TestWithParam<StopCase> {};
 // the picture again, and keys typed arrive as key presses.
 TEST_P(TerminalStops, ContinuedTheProgramTakesTheTerminalAgainAndRedraws) {
   const StopCase& c = GetParam();
-  PtySession s(kProbe, {"keys"}, terminalOptions());
+  PtySession::Options o = terminalOptions();
+  o.jobControl = true;
+  PtySession s(kProbe, {"keys"}, o);
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.reportsContain("ready\n")) << s.output();
   ASSERT_TRUE(rawWithoutEcho(s.modesNow()));
@@ -100,7 +102,8 @@ TEST_P(TerminalStops, ContinuedTheProgramTakesTheTerminalAgainAndRedraws) {
   ASSERT_TRUE(s.readUntil([&] {
     const std::string after = s.output().substr(continued);
     return after.find(kAlternateScreen) != std::string::npos &&
-           after.find(kCursorHidden) != std::string::npos && after.find(kClear) != std::string::npos;
+           after.find(kCursorHidden) != std::string::npos &&
+           after.find(kClear) != std::string::npos;
   })) << "not taken again and redrawn";
   s.send("p");
   EXPECT_TRUE(s.reportsContain("112 0\n"));
@@ -113,14 +116,11 @@ TEST_P(TerminalStops, ContinuedTheProgramTakesTheTerminalAgainAndRedraws) {
   EXPECT_EQ(s.output().find('p', continued), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(JobControl, TerminalStops,
-                         ::testing::Values(StopCase{"TSTP", SIGTSTP, true},
-                                           StopCase{"STOP", SIGSTOP, false},
-                                           StopCase{"TTIN", SIGTTIN, false},
-                                           StopCase{"TTOU", SIGTTOU, false}),
-                         [](const ::testing::TestParamInfo<StopCase>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    JobControl, TerminalStops,
+    ::testing::Values(StopCase{"TSTP", SIGTSTP, true}, StopCase{"STOP", SIGSTOP, false},
+                      StopCase{"TTIN", SIGTTIN, false}, StopCase{"TTOU", SIGTTOU, false}),
+    [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
 // Signals ignored by whoever started the program (nohup, a shell's background job) stay
 // ignored: the program flies on, and x ends it as always.
