@@ -43,11 +43,11 @@ std::optional<std::vector<unsigned>> numbers(std::string_view params) {
   return out;
 }
 
-// The modifiers of a key's parameter as xterm sends it (2 Shift, 3 Alt, 5 Ctrl ... 16), less
-// one; Meta (8) is dropped. Nothing for a value that no key sends.
+// The modifiers of a key's parameter as xterm sends it (2 Shift, 3 Alt, 5 Ctrl ... 8), less
+// one. Nothing for Meta (9 and on), which the PC lacks, or a value that no key sends.
 std::optional<uint8_t> modifiersOf(unsigned parameter) {
-  if (parameter < 1 || parameter > 16) return std::nullopt;
-  return static_cast<uint8_t>((parameter - 1) & 7u);
+  if (parameter < 1 || parameter > 8) return std::nullopt;
+  return static_cast<uint8_t>(parameter - 1);
 }
 
 // Finals shared by CSI and SS3: the cursor keys, the keypad's 5, and F1 to F4.
@@ -180,7 +180,22 @@ void TerminalInputTokenizer::feed(std::string_view bytes, std::vector<TerminalIn
   for (const char c : bytes) byte(static_cast<uint8_t>(c), out);
 }
 
+void TerminalInputTokenizer::emit(TerminalInput input, std::vector<TerminalInput>& out) {
+  if (alt_) input.modifiers |= 2;
+  alt_ = false;
+  out.push_back(input);
+}
+
 void TerminalInputTokenizer::byte(uint8_t b, std::vector<TerminalInput>& out) {
+  step(b, out);
+  // An Esc before a sequence that was swallowed whole was an Esc of its own.
+  if (alt_ && state_ == State::ground && utf8Need_ == 0) {
+    alt_ = false;
+    emit(TerminalInput::character(kEsc), out);
+  }
+}
+
+void TerminalInputTokenizer::step(uint8_t b, std::vector<TerminalInput>& out) {
   switch (state_) {
     case State::ground:
       ground(b, out);
@@ -200,7 +215,7 @@ void TerminalInputTokenizer::byte(uint8_t b, std::vector<TerminalInput>& out) {
       return;
     case State::linuxF:
       state_ = State::ground;
-      if (b >= 'A' && b <= 'E') out.push_back(TerminalInput::keyCode(KEY_F(1 + (b - 'A'))));
+      if (b >= 'A' && b <= 'E') emit(TerminalInput::keyCode(KEY_F(1 + (b - 'A'))), out);
       return;
     case State::string:
       if (b == kBel || b == kCan || b == kSub) {
@@ -229,7 +244,7 @@ void TerminalInputTokenizer::ground(uint8_t b, std::vector<TerminalInput>& out) 
       utf8Code_ = utf8Code_ << 6 | (b & 0x3Fu);
       if (--utf8Need_ == 0 && utf8Code_ >= utf8Least_ && utf8Code_ <= 0x10FFFF &&
           (utf8Code_ < 0xD800 || utf8Code_ > 0xDFFF)) {
-        out.push_back(TerminalInput::character(utf8Code_));
+        emit(TerminalInput::character(utf8Code_), out);
       }
       return;
     }
@@ -240,12 +255,12 @@ void TerminalInputTokenizer::ground(uint8_t b, std::vector<TerminalInput>& out) 
     return;
   }
   if (b < 0x80) {
-    out.push_back(TerminalInput::character(b));
+    emit(TerminalInput::character(b), out);
     return;
   }
   if (!utf8_) {
     const wint_t c = btowc(b);
-    if (c != WEOF) out.push_back(TerminalInput::character(static_cast<char32_t>(c)));
+    if (c != WEOF) emit(TerminalInput::character(static_cast<char32_t>(c)), out);
     return;
   }
   if (b >= 0xC2 && b <= 0xDF) {
@@ -270,10 +285,15 @@ void TerminalInputTokenizer::escape(uint8_t b, std::vector<TerminalInput>& out) 
     state_ = State::string;
     stringEmpty_ = true;
   } else if (b == kEsc) {
-    // Esc Esc: the first stands before what follows (Alt+Esc, or Alt with a key's sequence).
-    out.push_back(TerminalInput::character(kEsc));
+    // Esc Esc: the first stands before what follows (Alt+Esc, or Alt with a key's sequence); a
+    // third Esc after two is Alt+Esc and an Esc of its own.
+    if (alt_) {
+      emit(TerminalInput::character(kEsc), out);
+    } else {
+      alt_ = true;
+    }
   } else {
-    out.push_back(TerminalInput::character(kEsc));
+    alt_ = true;
     state_ = State::ground;
     ground(b, out);
   }
@@ -333,7 +353,7 @@ void TerminalInputTokenizer::ss3(uint8_t b, std::vector<TerminalInput>& out) {
   // Any other byte ends an SS3 that is no key.
 }
 
-void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& out) const {
+void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& out) {
   const std::optional<std::vector<unsigned>> p = numbers(params_);
   if (!p || p->size() > 2) return;  // a report, or no key's
   uint8_t modifiers = 0;
@@ -343,7 +363,7 @@ void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& o
     modifiers = *m;
   }
   const auto push = [&](uint32_t code, uint8_t m) {
-    out.push_back(TerminalInput::modifiedKey(code, m));
+    emit(TerminalInput::modifiedKey(code, m), out);
   };
   if (const std::optional<uint32_t> code = letterKey(final)) {
     // No parameters, or 1 and the modifiers. A cursor position report (row; column R) is taken
@@ -380,7 +400,7 @@ void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& o
   }
 }
 
-void TerminalInputTokenizer::endSs3(uint8_t final, std::vector<TerminalInput>& out) const {
+void TerminalInputTokenizer::endSs3(uint8_t final, std::vector<TerminalInput>& out) {
   uint8_t modifiers = 0;
   if (!params_.empty()) {
     unsigned n = 0;
@@ -390,40 +410,43 @@ void TerminalInputTokenizer::endSs3(uint8_t final, std::vector<TerminalInput>& o
     modifiers = *m;
   }
   if (const std::optional<uint32_t> code = letterKey(final)) {
-    out.push_back(TerminalInput::modifiedKey(*code, modifiers));
+    emit(TerminalInput::modifiedKey(*code, modifiers), out);
   } else if (const std::optional<uint32_t> keypad = keypadKey(final)) {
-    out.push_back(TerminalInput::modifiedKey(*keypad, modifiers));
+    emit(TerminalInput::modifiedKey(*keypad, modifiers), out);
   } else if (const std::optional<char32_t> c = keypadCharacter(final)) {
-    if (modifiers == 0) out.push_back(TerminalInput::character(*c));
+    if (modifiers == 0) emit(TerminalInput::character(*c), out);
   } else if (const std::optional<uint32_t> arrow = rxvtArrow(final)) {
-    if (modifiers == 0) out.push_back(TerminalInput::modifiedKey(*arrow, 4));
+    if (modifiers == 0) emit(TerminalInput::modifiedKey(*arrow, 4), out);
   }
 }
 
 void TerminalInputTokenizer::flush(std::vector<TerminalInput>& out) {
-  const bool bare = params_.empty();
+  // An opener alone: Alt with that character.
+  const auto altWithOpener = [&] {
+    if (alt_) emit(TerminalInput::character(kEsc), out);
+    alt_ = true;
+    emit(TerminalInput::character(opener_), out);
+  };
   switch (state_) {
     case State::escape:
-      out.push_back(TerminalInput::character(kEsc));
+      emit(TerminalInput::character(kEsc), out);  // with Alt after another Esc
       break;
     case State::csi:
     case State::ss3:
-      if (bare) {
-        out.push_back(TerminalInput::character(kEsc));
-        out.push_back(TerminalInput::character(opener_));
-      }
+      if (params_.empty()) altWithOpener();
       break;
     case State::string:
-      if (stringEmpty_) {
-        out.push_back(TerminalInput::character(kEsc));
-        out.push_back(TerminalInput::character(opener_));
-      }
+      if (stringEmpty_) altWithOpener();
       break;
     case State::ground:
     case State::x10Mouse:
     case State::linuxF:
     case State::stringEscape:
       break;
+  }
+  if (alt_) {
+    alt_ = false;  // an Esc before what was dropped
+    emit(TerminalInput::character(kEsc), out);
   }
   state_ = State::ground;
   utf8Need_ = 0;
@@ -446,23 +469,21 @@ void TerminalInputReader::read(KeyQueue& out, Clock::time_point now) {
 void TerminalInputReader::take(std::string_view bytes, KeyQueue& out, Clock::time_point now) {
   if (!bytes.empty()) {
     tokens_.feed(bytes, inputs_);
-    decode(out);
     lastByte_ = now;
   }
   if (tokens_.open()) {
     const auto rest = tokens_.inString() ? kStringRest : kKeyRest;
     if (!lastByte_) lastByte_ = now;
-    if (now - *lastByte_ < rest) return;
-    tokens_.flush(inputs_);
-    decode(out);
+    if (now - *lastByte_ >= rest) {
+      tokens_.flush(inputs_);
+      lastByte_.reset();
+    }
+  } else {
+    lastByte_.reset();
   }
-  // Nothing open: the burst is over.
-  keys_.endOfInput(out);
-  lastByte_.reset();
-}
-
-void TerminalInputReader::decode(KeyQueue& out) {
-  for (const TerminalInput& in : inputs_) keys_.feed(in, out);
+  for (const TerminalInput& in : inputs_) {
+    if (const std::optional<KeyPress> key = terminalKey(in, false)) out.push(*key);
+  }
   inputs_.clear();
 }
 

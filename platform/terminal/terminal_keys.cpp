@@ -106,6 +106,7 @@ std::optional<KeyPress> keyCode(const TerminalInput& in, bool alt) {
 
 std::optional<KeyPress> terminalKey(const TerminalInput& input, bool alt) {
   if (input.kind == TerminalInput::Kind::keyCode) return keyCode(input, alt);
+  alt = alt || (input.modifiers & 2u) != 0;
   const char32_t c = input.value;
   if (alt) return altKeyPress(c);
   if (c == 0) return KeyPress{0, 3};   // Ctrl+Space or Ctrl+2: the PC's Ctrl+2
@@ -114,70 +115,6 @@ std::optional<KeyPress> terminalKey(const TerminalInput& input, bool alt) {
   const std::optional<uint8_t> code = unicodeToCp437(c);
   if (!code) return std::nullopt;
   return KeyPress{*code, 0};
-}
-
-void TerminalKeyDecoder::feed(const TerminalInput& in, KeyQueue& out) {
-  const bool isChar = in.kind == TerminalInput::Kind::character;
-  const auto push = [&](bool alt) {
-    if (const std::optional<KeyPress> key = terminalKey(in, alt)) out.push(*key);
-  };
-  switch (state_) {
-    case State::ground:
-      if (isChar && in.value == 27) {
-        state_ = State::escape;
-      } else {
-        push(false);
-      }
-      return;
-    case State::escape:
-      // Esc and at once another input: Alt with that key, unless it opens a sequence.
-      if (isChar && in.value == '[') {
-        state_ = State::csiStart;
-      } else if (isChar && in.value == 'O') {
-        state_ = State::ss3;
-      } else {
-        state_ = State::ground;
-        push(true);
-      }
-      return;
-    case State::csiStart:
-    case State::csiBody:
-      // A control sequence that terminfo does not name: parameters and intermediates, then one
-      // final byte, all dropped.
-      if (isChar && in.value >= 0x20 && in.value <= 0x3F) {
-        state_ = State::csiBody;
-        return;
-      }
-      state_ = State::ground;
-      if (isChar && in.value >= 0x40 && in.value <= 0x7E) return;
-      feed(in, out);
-      return;
-    case State::ss3:
-      state_ = State::ground;
-      if (isChar && in.value >= 0x20 && in.value <= 0x7E) return;  // an unnamed SS3 key
-      feed(in, out);
-      return;
-  }
-}
-
-void TerminalKeyDecoder::endOfInput(KeyQueue& out) {
-  std::optional<KeyPress> key;
-  switch (state_) {
-    case State::ground:
-    case State::csiBody:  // an unfinished sequence: dropped
-      break;
-    case State::escape:
-      key = kEscapeKey;
-      break;
-    case State::csiStart:
-      key = altKeyPress('[');
-      break;
-    case State::ss3:
-      key = altKeyPress('O');
-      break;
-  }
-  state_ = State::ground;
-  if (key) out.push(*key);
 }
 
 }  // namespace tavro
