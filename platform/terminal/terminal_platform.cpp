@@ -213,8 +213,9 @@ void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
   if (!curses_->colour) return;
   for (uint8_t upper = 0; upper < 4; ++upper) {
     for (uint8_t lower = 0; lower < 4; ++lower) {
-      init_pair(pairOf(upper, lower), static_cast<short>(curses_->terminalColours[colours[upper]]),
-                static_cast<short>(curses_->terminalColours[colours[lower]]));
+      // Extended: a direct-colour terminal's numbers do not fit a short.
+      init_extended_pair(pairOf(upper, lower), curses_->terminalColours[colours[upper]],
+                         curses_->terminalColours[colours[lower]]);
     }
   }
 }

@@ -4,6 +4,8 @@
 // fails); the program flies in a small terminal and in one large enough for every pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -345,6 +347,88 @@ TEST(TavroTerminalTypes, EachShowsThePictureAndIsGivenBack) {
     ASSERT_TRUE(status.has_value()) << type;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << type << ": " << *status;
     EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
+// The colours a direct-colour terminal is sent (ESC [ 38 : 2 : : r : g : b m and the 48 form for
+// the background), as 0xRRGGBB.
+std::vector<uint32_t> directColours(const std::string& out) {
+  std::vector<uint32_t> found;
+  for (std::size_t at = out.find("8:2::"); at != std::string::npos;
+       at = out.find("8:2::", at + 1)) {
+    unsigned r = 0, g = 0, b = 0;
+    if (std::sscanf(out.c_str() + at, "8:2::%u:%u:%um", &r, &g, &b) == 3) {
+      found.push_back(r << 16 | g << 8 | b);
+    }
+  }
+  return found;
+}
+
+// The PC's sixteen colours.
+constexpr uint32_t kPcColours[] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Within one level per channel of one of the PC's colours.
+bool nearPcColour(uint32_t rgb) {
+  for (const uint32_t pc : kPcColours) {
+    bool near = true;
+    for (int shift : {16, 8, 0}) {
+      const int d = static_cast<int>(rgb >> shift & 0xFF) - static_cast<int>(pc >> shift & 0xFF);
+      near = near && d >= -1 && d <= 1;
+    }
+    if (near) return true;
+  }
+  return false;
+}
+
+// Direct-colour terminal types take colour numbers as RGB: they are sent the PC's colours
+// themselves (the title's red, grey and black), never palette entries read as RGB.
+TEST(TavroTerminalTypes, DirectColourTerminalsGetTrueColour) {
+  for (const char* type : {"xterm-direct", "tmux-direct", "xterm-direct256"}) {
+    PtySession::Options o = terminalOptions(80, 25);
+    o.environment[0] = {"TERM", type};
+    PtySession s(kProgram, {}, o);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << type << ": " << s.output();
+    s.countBytesFor(std::chrono::milliseconds(200));
+    const std::vector<uint32_t> colours = directColours(s.output());
+    EXPECT_FALSE(colours.empty()) << type;
+    for (const uint32_t c : colours) EXPECT_TRUE(nearPcColour(c)) << type << ": " << std::hex << c;
+    EXPECT_NE(std::find(colours.begin(), colours.end(), 0xAA0000u), colours.end()) << type;
+    s.send("x");
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << type;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << type;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
+// A locale that is not UTF-8 gets no byte above 127: pixels are coloured blanks (no half block
+// can be written there), the text plain ASCII, in every kind of terminal and size.
+TEST(TavroTerminalTypes, ALocaleNotUtf8GetsColouredBlanksOnly) {
+  for (const char* type : {"xterm-256color", "xterm", "xterm-direct"}) {
+    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{330, 105}}) {
+      PtySession::Options o = terminalOptions(columns, rows);
+      o.environment[0] = {"TERM", type};
+      o.environment[1] = {"LANG", "C"};
+      PtySession s(kProgram, {}, o);
+      ASSERT_TRUE(s.started());
+      const std::string where = std::string(type) + " " + std::to_string(columns);
+      // The picture's background colour set and blanks written in it.
+      EXPECT_TRUE(s.readUntil([&] {
+        return s.output().find("8;5;124m ") != std::string::npos ||
+               s.output().find("41m ") != std::string::npos ||
+               s.output().find(":170:0:0m ") != std::string::npos;
+      })) << where
+          << ": " << s.output();
+      s.countBytesFor(std::chrono::milliseconds(200));
+      s.send("x");
+      ASSERT_TRUE(s.wait().has_value()) << where;
+      const std::string& out = s.output();
+      EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }), 0)
+          << where;
+    }
   }
 }
 
