@@ -1,5 +1,6 @@
-# make run: set up and run the program; make test: set up and run every test.
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+# make run: set up and run the program; make test: set up and run every test; make format:
+# format every C++ source with the repo's .clang-format (make format-check only reports).
+.PHONY: all deps configure build run test bench sanitize fuzz format format-check clean
 
 all: build
 
@@ -29,6 +30,12 @@ sanitize: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
+
+format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	@rm -rf build build-sanitize build-fuzz

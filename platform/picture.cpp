@@ -2,7 +2,7 @@
 
 namespace tavro {
 
-std::array<uint8_t, 4> pictureColours(const DisplaySurface& s) {
+std::array<uint8_t, 4> pictureColours(const VideoState& s) {
   if (s.adapterMode == adapter::kGraphics640) return {0, 15, 15, 15};
   return shownColours(s);
 }

@@ -6,19 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "screen/display_surface.h"
+#include "pc/video_state.h"
 
 namespace tavro {
 
-inline constexpr int kPictureHeight = 200;
-
 // 320 in the four-colour mode, 640 in the two-colour mode.
-inline int pictureWidth(const DisplaySurface& s) {
-  return s.adapterMode == adapter::kGraphics640 ? 640 : kScreenWidth;
+inline int pictureWidth(const VideoState& s) {
+  return s.adapterMode == adapter::kGraphics640 ? kWideScreenWidth : kScreenWidth;
 }
 
 // Colour index of pixel (x, y): 0..3, or 0..1 in the two-colour mode.
-inline uint8_t pictureIndex(const DisplaySurface& s, int x, int y) {
+inline uint8_t pictureIndex(const VideoState& s, int x, int y) {
   if (s.adapterMode == adapter::kGraphics640) {
     const uint8_t byte = s.pixels[static_cast<std::size_t>(y * kBytesPerRow + x / 8)];
     return static_cast<uint8_t>((byte >> (7 - x % 8)) & 1);
@@ -28,6 +26,6 @@ inline uint8_t pictureIndex(const DisplaySurface& s, int x, int y) {
 
 // The sixteen colours (numbers 0..15) that indices 0..3 show; the two-colour mode shows black and
 // bright white.
-std::array<uint8_t, 4> pictureColours(const DisplaySurface& s);
+std::array<uint8_t, 4> pictureColours(const VideoState& s);
 
 }  // namespace tavro

@@ -6,32 +6,26 @@
 #include "platform/picture.h"
 
 namespace tavro {
-namespace {
-
-constexpr int kShapeWidth = 320;  // the picture's shape, in cells and half cells at full size
-constexpr int kShapeHeight = 200;
-
-}  // namespace
 
 PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   PictureLayout l;
   l.columns = std::max(columns, 0);
   l.rows = std::max(rows, 0);
   l.halfBlocks = halfBlocks;
-  if (l.columns >= kShapeWidth && 2 * l.rows >= kShapeHeight) {
-    l.width = kShapeWidth;
-    l.height = kShapeHeight;
+  if (l.columns >= kScreenWidth && 2 * l.rows >= kScreenHeight) {
+    l.width = kScreenWidth;
+    l.height = kScreenHeight;
   } else {
     // The larger of the two reductions that fit, in whole pixels; the height kept even so that
     // every cell has both its pixels.
-    const long across = static_cast<long>(l.columns) * kShapeHeight;
-    const long down = 2L * l.rows * kShapeWidth;
+    const long across = static_cast<long>(l.columns) * kScreenHeight;
+    const long down = 2L * l.rows * kScreenWidth;
     if (across <= down) {
       l.width = l.columns;
-      l.height = static_cast<int>(across / kShapeWidth);
+      l.height = static_cast<int>(across / kScreenWidth);
     } else {
       l.height = 2 * l.rows;
-      l.width = static_cast<int>(down / kShapeHeight);
+      l.width = static_cast<int>(down / kScreenHeight);
     }
     l.height -= l.height % 2;
     if (l.width == 0 || l.height == 0) l.width = l.height = 0;
@@ -41,10 +35,10 @@ PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   return l;
 }
 
-void PictureRenderer::countBlockRow(const DisplaySurface& s, int by) {
+void PictureRenderer::countBlockRow(const VideoState& s, int by) {
   const int w = pictureWidth(s);
-  const int y0 = by * kShapeHeight / blocksDown_;
-  const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+  const int y0 = by * kScreenHeight / blocksDown_;
+  const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
   for (int bx = 0; bx < blocksAcross_; ++bx) {
     const int x0 = bx * w / blocksAcross_;
     const int x1 = std::max((bx + 1) * w / blocksAcross_, x0 + 1);
@@ -87,20 +81,20 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
   return best;
 }
 
-void PictureRenderer::placeOnTextGrid(const DisplaySurface& s) {
+void PictureRenderer::placeOnTextGrid(const VideoState& s) {
   showsText_ = !glyphs_.empty() && isFourColourMode(s);
   textColumnOf_.clear();
   textRowOf_.clear();
   if (!showsText_) return;
   std::vector<int> starts;
-  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kShapeWidth / blocksAcross_);
-  textColumnOf_ = tavro::placeOnTextGrid(starts, kShapeWidth);
+  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kScreenWidth / blocksAcross_);
+  textColumnOf_ = tavro::placeOnTextGrid(starts, kScreenWidth);
   starts.clear();
   const int blocksPerRow = layout_.halfBlocks ? 2 : 1;
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    starts.push_back(blocksPerRow * r * kShapeHeight / blocksDown_);
+    starts.push_back(blocksPerRow * r * kScreenHeight / blocksDown_);
   }
-  textRowOf_ = tavro::placeOnTextGrid(starts, kShapeHeight);
+  textRowOf_ = tavro::placeOnTextGrid(starts, kScreenHeight);
 }
 
 // A terminal cell shows text where every text cell it covers has terminal cells of its own: the
@@ -111,7 +105,7 @@ void PictureRenderer::showText(int r, PictureCell* row) const {
   const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
   if (!down.owned) return;
   const auto textAt = [&](int i, int j) -> const TextCell& {
-    return text_[static_cast<size_t>(j * kTextGridColumns + i)];
+    return text_[static_cast<size_t>(j * kPictureTextColumns + i)];
   };
   for (int x = 0; x < layout_.width; ++x) {
     const TextGridPlace across = textColumnOf_[static_cast<size_t>(x)];
@@ -134,7 +128,7 @@ void PictureRenderer::showText(int r, PictureCell* row) const {
   }
 }
 
-bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layout,
+bool PictureRenderer::render(const VideoState& s, const PictureLayout& layout,
                              std::vector<PictureCell>& cells) {
   const int cellRows = layout.cellRows();
   const std::size_t cellCount = static_cast<size_t>(layout.width) * static_cast<size_t>(cellRows);
@@ -146,9 +140,9 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
   if (layout.width == 0) return false;
 
   // The picture rows that changed.
-  std::array<bool, kShapeHeight> changed{};
+  std::array<bool, kScreenHeight> changed{};
   bool any = false;
-  for (int y = 0; y < kShapeHeight; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     const auto offset = static_cast<std::ptrdiff_t>(y * kBytesPerRow);
     const uint8_t* now = s.pixels.data() + offset;
     uint8_t* before = picture_.data() + offset;
@@ -163,8 +157,8 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
     return cells[static_cast<size_t>(r * layout.width + x)];
   };
 
-  const bool fullSize = layout.halfBlocks && layout.width == kShapeWidth &&
-                        layout.height == kShapeHeight && pictureWidth(s) == kShapeWidth;
+  const bool fullSize = layout.halfBlocks && layout.width == kScreenWidth &&
+                        layout.height == kScreenHeight && pictureWidth(s) == kScreenWidth;
   if (fullSize) {
     // Every pixel its own: the cell's two pixels as they are.
     for (int r = 0; r < cellRows; ++r) {
@@ -188,8 +182,8 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
   }
   blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
   for (int by = 0; by < blocksDown_; ++by) {
-    const int y0 = by * kShapeHeight / blocksDown_;
-    const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+    const int y0 = by * kScreenHeight / blocksDown_;
+    const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
     bool dirty = false;
     for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
     if (!dirty) continue;
@@ -198,14 +192,15 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
   }
   // The text rows that changed: their cells recognised again, and every cell row of theirs
   // worked out again, since a cell shown as text may no longer be one.
-  std::array<bool, kTextGridRows> textChanged{};
+  std::array<bool, kPictureTextRows> textChanged{};
   if (showsText_) {
-    for (int j = 0; j < kTextGridRows; ++j) {
-      const auto first = changed.begin() + j * kTextCellPixels;
-      if (std::find(first, first + kTextCellPixels, true) == first + kTextCellPixels) continue;
+    for (int j = 0; j < kPictureTextRows; ++j) {
+      const auto first = changed.begin() + j * kGlyphPixels;
+      if (std::find(first, first + kGlyphPixels, true) == first + kGlyphPixels) continue;
       textChanged[static_cast<size_t>(j)] = true;
-      for (int i = 0; i < kTextGridColumns; ++i) {
-        text_[static_cast<size_t>(j * kTextGridColumns + i)] = recogniseTextCell(s, glyphs_, i, j);
+      for (int i = 0; i < kPictureTextColumns; ++i) {
+        text_[static_cast<size_t>(j * kPictureTextColumns + i)] =
+            recogniseTextCell(s, glyphs_, i, j);
       }
     }
   }
