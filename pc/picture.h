@@ -11,6 +11,7 @@ inline constexpr int kBytesPerRow = kScreenWidth / kPixelsPerByte;
 inline constexpr int kPixelBytes = kBytesPerRow * kScreenHeight;
 // The 640 x 200 two-colour picture: the same bytes, eight pixels to a byte.
 inline constexpr int kWideScreenWidth = 640;
+inline constexpr int kWidePixelsPerByte = kWideScreenWidth / kBytesPerRow;
 // Room after the last row, so that word-wide row operations may touch (and write back
 // unchanged) a few bytes past the picture.
 inline constexpr int kPixelSlack = 16;

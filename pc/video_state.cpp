@@ -16,4 +16,9 @@ std::array<uint8_t, 4> shownColours(const VideoState& s) {
           static_cast<uint8_t>(7 + bright)};
 }
 
+std::array<uint8_t, 4> pictureColours(const VideoState& s) {
+  if (s.adapterMode == adapter::kGraphics640) return {0, 15, 15, 15};
+  return shownColours(s);
+}
+
 }  // namespace tavro

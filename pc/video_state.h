@@ -72,6 +72,26 @@ inline void setPixel(VideoState& s, int x, int y, uint8_t colour) {
 // The sixteen colours, as numbers 0..15, that pixel indices 0..3 show in the current colour state.
 std::array<uint8_t, 4> shownColours(const VideoState& s);
 
+// The picture of a graphics mode as a display shows it: 320 pixels across in the four-colour
+// mode, 640 in the two-colour mode.
+inline int pictureWidth(const VideoState& s) {
+  return s.adapterMode == adapter::kGraphics640 ? kWideScreenWidth : kScreenWidth;
+}
+
+// Colour index of pixel (x, y) of a graphics mode's picture: 0..3, or 0..1 in the two-colour mode.
+inline uint8_t pictureIndex(const VideoState& s, int x, int y) {
+  if (s.adapterMode == adapter::kGraphics640) {
+    const uint8_t byte =
+        s.pixels[static_cast<std::size_t>(y * kBytesPerRow + x / kWidePixelsPerByte)];
+    return static_cast<uint8_t>((byte >> (kWidePixelsPerByte - 1 - x % kWidePixelsPerByte)) & 1);
+  }
+  return pixelAt(s, x, y);
+}
+
+// The sixteen colours that the indices show in a graphics mode: shownColours, and black and
+// bright white in the two-colour mode.
+std::array<uint8_t, 4> pictureColours(const VideoState& s);
+
 // The usual colour graphics adapter values of the sixteen colours, as 0xRRGGBB.
 inline constexpr std::array<uint32_t, 16> kColourRgb = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

@@ -18,8 +18,9 @@
 #include <optional>
 #include <vector>
 
-namespace tavro {
+#include "pc/code_page_437.h"
 
+namespace tavro {
 namespace {
 
 // No font file comes near this; a bigger "font" is refused rather than read into memory.

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "pc/code_page_437.h"
 #include "pc/glyph.h"
 
 namespace tavro {

@@ -61,6 +61,19 @@ class PictureRenderer {
 
  private:
   using Counts = std::array<uint16_t, 4>;
+  using ChangedRows = std::array<bool, kScreenHeight>;
+  using TextRows = std::array<bool, kPictureTextRows>;
+  // Which picture rows changed since the last call (all of them when `all`), taken in.
+  bool takeChangedRows(const VideoState& s, bool all, ChangedRows& changed);
+  void renderFullSize(const VideoState& s, const ChangedRows& changed,
+                      std::vector<PictureCell>& cells);
+  void renderReduced(const VideoState& s, const ChangedRows& changed, bool all,
+                     std::vector<PictureCell>& cells);
+  void recountBlockRows(const VideoState& s, const ChangedRows& changed);
+  TextRows recogniseChangedText(const VideoState& s, const ChangedRows& changed);
+  // Whether block row `by` takes a colour from a recounted row; cell row `r` a changed text row.
+  bool countsReach(int by) const;
+  bool textReaches(int r, const TextRows& textChanged) const;
   void countBlockRow(const VideoState& s, int by);
   uint8_t blockColour(int bx, int by) const;
   void placeOnTextGrid(const VideoState& s);

@@ -13,7 +13,6 @@
 
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
-#include "platform/picture.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_restore.h"
 #include "platform/terminal/terminal_terminfo.h"

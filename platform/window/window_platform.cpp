@@ -11,7 +11,6 @@
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
 #include "platform/fp_environment.h"
-#include "platform/picture.h"
 
 namespace tavro {
 namespace {
