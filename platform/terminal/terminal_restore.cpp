@@ -35,6 +35,7 @@ struct Record {
   // What was there before, by signal number; `ours` marks the signals we handle.
   std::array<struct sigaction, NSIG> previous{};
   std::array<bool, NSIG> ours{};
+  struct sigaction stopAction {};  // ours for SIGTSTP, put back after each stop
 };
 Record saved;
 
@@ -97,10 +98,7 @@ extern "C" void onStop(int signal) {
   // Stopped here as SIGTSTP stops, so that the shell sees the job stopped by it; continued, the
   // handler is ours again and SIGCONT has told the program to take the terminal again.
   setDefaultAndRaise(signal);
-  struct sigaction mine {};
-  mine.sa_handler = onStop;
-  sigemptyset(&mine.sa_mask);
-  sigaction(signal, &mine, nullptr);
+  sigaction(signal, &saved.stopAction, nullptr);
   errno = savedErrno;
 }
 
@@ -119,8 +117,10 @@ void install(int signal, void (*handler)(int), const sigset_t& mask, bool keepIg
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_mask = mask;
-  action.sa_flags = handler == onContinue || handler == onResize ? SA_RESTART : 0;
+  // The program's own calls go on after a stop, a continue or a resize as if nothing happened.
+  action.sa_flags = SA_RESTART;
   sigaction(signal, &action, &saved.previous[static_cast<std::size_t>(signal)]);
+  if (handler == onStop) saved.stopAction = action;
   saved.ours[static_cast<std::size_t>(signal)] = true;
 }
 
