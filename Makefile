@@ -1,6 +1,10 @@
 # make run: set up and run the program; make test: set up and run every test; make format:
 # format every C++ source with the repo's .clang-format (make format-check only reports).
-.PHONY: all deps configure build run test bench sanitize fuzz format format-check clean
+# make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
+.PHONY: all deps configure build run test bench sanitize fuzz format format-check install \
+	uninstall deb clean
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -36,6 +40,15 @@ format: deps
 
 format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+install: build
+	@scripts/install-prefix install "$(PREFIX)"
+
+uninstall:
+	@scripts/install-prefix uninstall "$(PREFIX)"
+
+deb: build
+	@cd build && cpack -G DEB
 
 clean:
 	@rm -rf build build-sanitize build-fuzz

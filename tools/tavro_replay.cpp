@@ -11,6 +11,7 @@
 #include "platform/glyphs.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
+#include "tools/tool_help.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ ReplayOptions parseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answeredHelpOrVersion(argc, argv, "tavro-replay", kReplayHelp)) return 0;
   const ReplayOptions options = parseOptions(argc, argv);
 
   HeadlessPlatform::Options run;

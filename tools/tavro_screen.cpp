@@ -5,9 +5,11 @@
 #include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/screen_script.h"
+#include "tools/tool_help.h"
 
 int main(int argc, char** argv) {
   using namespace tavro;
+  if (answeredHelpOrVersion(argc, argv, "tavro-screen", kScreenHelp)) return 0;
   if (argc != 2) {
     std::fputs("usage: tavro-screen SCRIPT   (a file, or - for standard input)\n", stderr);
     return 2;
