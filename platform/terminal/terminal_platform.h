@@ -6,6 +6,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -15,7 +16,7 @@
 #include "platform/paced_platform.h"
 #include "platform/terminal/pixel_picture.h"
 #include "platform/terminal/terminal_capabilities.h"
-#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace tavro {
@@ -52,15 +53,20 @@ class TerminalPlatform final : public PacedPlatform {
   // Asks the terminal what it can draw (kitty, sixel or cells) and draws all anew: at take-over,
   // on resize, and when the program comes back after being stopped. The terminal is taken.
   void detectGraphics();
-  // Bytes typed while the answers were read: read as keys, as if they came now.
+  // Bytes typed while the answers were read: read as keys, as if they had come now.
   void keepTyped(const std::string& bytes);
   void giveTerminalBack();
   void readKeys();
+  void takeTerminalAgain();
+  // The terminal may have changed under the program: resized, or taken again after a stop. Asks
+  // it again what it can draw (detectGraphics), lays the picture out afresh and has it drawn
+  // whole.
+  void terminalChanged();
   void relayout();
   void setColourPairs(const std::array<uint8_t, 4>& colours);
   void drawCell(int row, int column, const PictureCell& cell);
 
-  TerminalKeyDecoder decoder_;
+  TerminalInputReader input_{STDIN_FILENO, true};
   std::unique_ptr<Curses> curses_;  // while the terminal is taken
 
   termios inputModes_{};
@@ -68,6 +74,7 @@ class TerminalPlatform final : public PacedPlatform {
   bool utf8_ = false;
   bool wrapsAtMargin_ = false;  // auto margins that hold the wrap until the next character
   bool alternateScreen_ = false;
+  std::string takeAgain_;  // enters the alternate screen and hides the cursor
 
   PictureLayout layout_;
   PictureRenderer renderer_;

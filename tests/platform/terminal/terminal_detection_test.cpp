@@ -4,6 +4,7 @@
 // resize.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ PtySession::Options options(const std::string& forced = "") {
                    {"LC_ALL", ""},
                    {"TAVRO_TERMINAL_GRAPHICS", forced}};
   return o;
+}
+
+// The process's state letter in /proc: T when stopped.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -186,6 +196,35 @@ TEST(TerminalDetection, AResizeAsksAgainAndPlacesThePictureAnew) {
   s.send("x");
   const std::optional<int> status = s.wait();
   ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
+// Back after a stop (SIGTSTP, then fg): the terminal is asked again and the picture placed anew.
+TEST(TerminalDetection, AskedAgainWhenContinuedAfterAStop) {
+  PtySession::Options o = options();
+  o.jobControl = true;
+  PtySession s(kProbe, {"graphics"}, o);
+  ASSERT_TRUE(s.outputContains(kDa1Query));
+  s.send(kKitty);
+  ASSERT_TRUE(s.reportsContain("ready\n"));
+  ASSERT_TRUE(s.outputContains(kKittyPlace));
+  kill(s.pid(), SIGTSTP);
+  // Stopped, once it has given the terminal back.
+  ASSERT_TRUE(s.readUntil([&] { return processState(s.pid()) == 'T'; })) << "not stopped";
+  s.setModes(s.startModes());
+  const std::size_t continued = s.output().size();
+  kill(s.pid(), SIGCONT);
+  ASSERT_TRUE(s.readUntil([&] {
+    return s.output().find(kDa1Query, continued) != std::string::npos;
+  })) << "not asked again";
+  s.send(kKitty);
+  ASSERT_TRUE(s.readUntil([&] {
+    return s.output().find(kKittyPlace, continued) != std::string::npos;
+  })) << "the picture not placed again";
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
 
