@@ -7,13 +7,18 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/key_queue.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/window/picture_changes.h"
 #include "platform/window/window_keys.h"
-#include "platform/window/window_layout.h"
+#include "platform/window/window_presenter.h"
+#include "platform/window/x11_window_watch.h"
 
 namespace tavro {
 
@@ -28,6 +33,9 @@ class WindowPlatform final : public Platform {
  public:
   struct Options {
     PaceSetting pace;
+    // Shows through an SDL renderer even where the window's own surface can be had (to measure
+    // the one against the other).
+    bool renderer = false;
   };
 
   // Initialises SDL's video; throws PlatformStartError when it cannot. Opens no window.
@@ -47,6 +55,9 @@ class WindowPlatform final : public Platform {
 
   // The open window, if any.
   SDL_Window* window() const { return window_; }
+  // Pictures shown so far, and how ("surface" or "renderer"; empty before the window opens).
+  std::size_t picturesShown() const { return picturesShown_; }
+  const char* presenterKind() const { return presenter_ ? presenter_->kind() : ""; }
 
  private:
   // Sleeps in slices, taking the window's events between them, so that a long wait (a slow
@@ -63,7 +74,9 @@ class WindowPlatform final : public Platform {
   void openWindow();
   void closeWindow();
   void takeEvents();
-  void showPicture(bool evenIfUnchanged);
+  void windowEvent(const SDL_WindowEvent& event, bool& showAgain);
+  bool seen() const;
+  void showPicture(bool whole);
   void toggleFullScreen();
   [[noreturn]] void powerOff();
 
@@ -74,15 +87,18 @@ class WindowPlatform final : public Platform {
   KeyQueue queue_;
   WindowKeys keys_;
 
+  Options options_;
+  std::optional<X11ErrorHandlers> x11Errors_;  // from the start of the video on
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  std::vector<uint32_t> argb_;
-  std::array<uint8_t, kPixelBytes> lastPicture_{};
-  std::array<uint8_t, 4> lastColours_{};
-  PictureRect lastRect_;
-  bool shownOnce_ = false;
+  std::unique_ptr<WindowPresenter> presenter_;
+  std::unique_ptr<X11WindowWatch> watch_;
+  PictureChanges changes_;
+  std::vector<uint8_t> indices_;  // the picture as shown, one colour index a pixel
+  std::size_t picturesShown_ = 0;
+  // Nothing is drawn while the window cannot be seen; the program runs on.
+  bool hidden_ = false;
+  bool minimised_ = false;
+  WindowSize sdlSize_;  // the size SDL's events report
 };
 
 }  // namespace tavro
