@@ -107,12 +107,12 @@ void WindowPlatform::switchMode(uint8_t adapterMode) {
 
 void WindowPlatform::surfaceWritten(std::size_t bytes) {
   FpEnvironmentKept kept;
-  if (pacer_.written(bytes)) showPicture(false);
+  if (pacer_.written(bytes)) refresh();
 }
 
 std::optional<KeyPress> WindowPlatform::takeKey() {
   FpEnvironmentKept kept;
-  if (pacer_.polled()) showPicture(false);
+  if (pacer_.polled()) refresh();
   takeEvents();
   return queue_.pop();
 }
@@ -198,6 +198,11 @@ void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) 
     default:
       break;
   }
+}
+
+void WindowPlatform::refresh() {
+  ++refreshMoments_;
+  showPicture(false);
 }
 
 bool WindowPlatform::seen() const {

@@ -55,7 +55,10 @@ class WindowPlatform final : public Platform {
 
   // The open window, if any.
   SDL_Window* window() const { return window_; }
-  // Pictures shown so far, and how ("surface" or "renderer"; empty before the window opens).
+  // Refresh moments so far, pictures shown in them (a refresh whose picture is the one already
+  // shown, or that nobody can see, shows none), and how ("surface" or "renderer"; empty before the
+  // window opens).
+  std::size_t refreshMoments() const { return refreshMoments_; }
   std::size_t picturesShown() const { return picturesShown_; }
   const char* presenterKind() const { return presenter_ ? presenter_->kind() : ""; }
 
@@ -75,6 +78,7 @@ class WindowPlatform final : public Platform {
   void closeWindow();
   void takeEvents();
   void windowEvent(const SDL_WindowEvent& event, bool& showAgain);
+  void refresh();
   bool seen() const;
   void showPicture(bool whole);
   void toggleFullScreen();
@@ -94,6 +98,7 @@ class WindowPlatform final : public Platform {
   std::unique_ptr<X11WindowWatch> watch_;
   PictureChanges changes_;
   std::vector<uint8_t> indices_;  // the picture as shown, one colour index a pixel
+  std::size_t refreshMoments_ = 0;
   std::size_t picturesShown_ = 0;
   // Nothing is drawn while the window cannot be seen; the program runs on.
   bool hidden_ = false;
