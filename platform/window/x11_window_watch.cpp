@@ -26,7 +26,7 @@ int quietAboutGoneWindows(Display* display, XErrorEvent* error) {
 }
 
 int connectionLost(Display*) {
-  std::fputs("tavro: the window's X server went away\n", stderr);
+  std::fputs("tavro: the connection to the window's X server was lost\n", stderr);
   std::fflush(nullptr);
   std::_Exit(1);
 }

@@ -2,10 +2,12 @@
 // by TAVRO_SPEED as tavro is, with every poll counted. Every 20 passes it reports on file
 // descriptor 3 "passes N refreshes R shown S KIND": the passes so far, the display's refresh
 // moments, the pictures the window has shown in them and how it shows them (surface or
-// renderer), so that what it reports never mixes with what the program writes.
+// renderer), so that what it reports never mixes with what the program writes. The reader must
+// keep reading: a full pipe stops the program.
 //
 //   window_probe fly             the window's own surface where it can be had
 //   window_probe fly renderer    through an SDL renderer always
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,7 +36,7 @@ constexpr uint64_t kPassesPerReport = 20;
 // The backend as the program sees it, with every poll counted.
 class CountingPlatform final : public Platform {
  public:
-  explicit CountingPlatform(WindowPlatform& inner) : inner_(inner) {}
+  CountingPlatform(WindowPlatform& inner, bool reporting) : inner_(inner), reporting_(reporting) {}
   DisplayStart displayStart() override { return inner_.displayStart(); }
   void attach(const DisplaySurface& surface) override { inner_.attach(surface); }
   void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
@@ -42,7 +44,7 @@ class CountingPlatform final : public Platform {
   void writeText(std::string_view text) override { inner_.writeText(text); }
   const GlyphSet& glyphs() override { return inner_.glyphs(); }
   std::optional<KeyPress> takeKey() override {
-    if (++passes_ % kPassesPerReport == 0) {
+    if (++passes_ % kPassesPerReport == 0 && reporting_) {
       report("passes " + std::to_string(passes_) + " refreshes " +
              std::to_string(inner_.refreshMoments()) + " shown " +
              std::to_string(inner_.picturesShown()) + " " + inner_.presenterKind());
@@ -56,12 +58,16 @@ class CountingPlatform final : public Platform {
 
  private:
   WindowPlatform& inner_;
+  bool reporting_;
   uint64_t passes_ = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Reports go nowhere when descriptor 3 is not open at the start (the window alone is then what
+  // is looked at); later the number may be the X connection's.
+  const bool reporting = fcntl(3, F_GETFD) != -1;
   if (argc < 2 || std::strcmp(argv[1], "fly") != 0) return 2;
   const bool renderer = argc == 3 && std::strcmp(argv[2], "renderer") == 0;
   const PaceSettingChoice pace = parsePaceSetting(std::getenv("TAVRO_SPEED"));
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
   static const GlyphSet glyphs = loadPcGlyphs();
   try {
     static WindowPlatform window(glyphs, WindowPlatform::Options{*pace.setting, renderer});
-    static CountingPlatform counted(window);
+    static CountingPlatform counted(window, reporting);
     runProgram(counted);
   } catch (const PlatformStartError& e) {
     std::fprintf(stderr, "window_probe: %s\n", e.what.c_str());
