@@ -1,5 +1,10 @@
-# make run: set up and run the program; make test: set up and run every test.
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+# make run: set up and run the program; make test: set up and run every test; make format:
+# format every C++ source with the repo's .clang-format (make format-check only reports).
+# make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
+.PHONY: all deps configure build run test bench sanitize fuzz format format-check install \
+	uninstall deb clean
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -29,6 +34,21 @@ sanitize: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
+
+format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+install: build
+	@scripts/install-prefix install "$(PREFIX)"
+
+uninstall:
+	@scripts/install-prefix uninstall "$(PREFIX)"
+
+deb: build
+	@cd build && cpack -G DEB
 
 clean:
 	@rm -rf build build-sanitize build-fuzz

@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/screen_script.h"
+#include "tools/tool_help.h"
 
 int main(int argc, char** argv) {
   using namespace tavro;
+  if (answeredHelpOrVersion(argc, argv, "tavro-screen", kScreenHelp)) return 0;
   if (argc != 2) {
     std::fputs("usage: tavro-screen SCRIPT   (a file, or - for standard input)\n", stderr);
     return 2;
@@ -24,14 +27,9 @@ int main(int argc, char** argv) {
                  err->message.c_str());
     return 2;
   }
-  GlyphSet glyphs;
-  try {
-    glyphs = loadPcGlyphs();
-  } catch (const GlyphLoadError& e) {
-    std::fprintf(stderr, "tavro-screen: %s\n", e.what.c_str());
-    return 1;
-  }
-  HeadlessPlatform platform(glyphs);
+  const std::optional<GlyphSet> glyphs = loadPcGlyphsOrSay("tavro-screen");
+  if (!glyphs) return 1;
+  HeadlessPlatform platform(*glyphs);
   Screen screen(platform);
   ScreenScriptRunner runner(screen);
   const std::optional<ScriptError> err =

@@ -11,7 +11,6 @@
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
 #include "platform/fp_environment.h"
-#include "platform/picture.h"
 #include "platform/window/video_start.h"
 #include "platform/window/window_layout.h"
 
@@ -39,7 +38,7 @@ bool isInvisibleFallback(const char* driver, const char* asked) {
 }
 
 WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
-    : glyphs_(glyphs), clock_(*this), pacer_(clock_, options.pace), options_(options) {
+    : PacedPlatform(glyphs, options.pace, std::make_unique<EventClock>(*this)), options_(options) {
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
@@ -71,10 +70,10 @@ void WindowPlatform::openWindow() {
     if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_);
   }
   if (window_ == nullptr || presenter_ == nullptr) {
-    std::fprintf(stderr, "tavro: the window cannot be opened: %s\n", SDL_GetError());
+    const std::string why = SDL_GetError();
     closeWindow();
     SDL_Quit();
-    std::_Exit(1);
+    endAfterFailure("the window cannot be opened: " + why);
   }
   watch_ = std::make_unique<X11WindowWatch>(window_);
   SDL_GetWindowSize(window_, &sdlSize_.width, &sdlSize_.height);
@@ -97,41 +96,10 @@ void WindowPlatform::closeWindow() {
   window_ = nullptr;
 }
 
-void WindowPlatform::switchMode(uint8_t adapterMode) {
-  FpEnvironmentKept kept;
-  const bool graphics =
-      adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
-  if (graphics && window_ == nullptr) openWindow();
-  if (!graphics && window_ != nullptr) closeWindow();
-}
-
-void WindowPlatform::surfaceWritten(std::size_t bytes) {
-  FpEnvironmentKept kept;
-  if (pacer_.written(bytes)) refresh();
-}
-
-std::optional<KeyPress> WindowPlatform::takeKey() {
-  FpEnvironmentKept kept;
-  if (pacer_.polled()) refresh();
-  takeEvents();
-  return queue_.pop();
-}
-
-void WindowPlatform::writeText(std::string_view text) {
-  FpEnvironmentKept kept;
+void WindowPlatform::showText(std::string_view text) {
   const std::string out = cp437ToLocaleText(text);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
-}
-
-void WindowPlatform::exit(int status, EndReason) {
-  {
-    FpEnvironmentKept kept;
-    closeWindow();
-    SDL_Quit();
-  }
-  std::fflush(nullptr);
-  std::exit(status);
 }
 
 void WindowPlatform::powerOff() {
@@ -160,13 +128,13 @@ void WindowPlatform::takeEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_TEXTINPUT:
-        if (window_ != nullptr && keys_.handle(event, queue_)) toggleFullScreen();
+        if (window_ != nullptr && keys_.handle(event, keyQueue())) toggleFullScreen();
         break;
       default:
         break;
     }
   }
-  if (showAgain) showPicture(true);
+  if (showAgain && video() != nullptr) showPicture(*video(), true);
 }
 
 void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) {
@@ -200,9 +168,9 @@ void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) 
   }
 }
 
-void WindowPlatform::refresh() {
+void WindowPlatform::showPicture(const VideoState& video) {
   ++refreshMoments_;
-  showPicture(false);
+  showPicture(video, false);
 }
 
 bool WindowPlatform::seen() const {
@@ -214,14 +182,13 @@ void WindowPlatform::toggleFullScreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void WindowPlatform::showPicture(bool whole) {
-  if (!seen() || surface_ == nullptr || !isGraphicsMode(*surface_)) return;
-  const DisplaySurface& s = *surface_;
+void WindowPlatform::showPicture(const VideoState& s, bool whole) {
+  if (!seen() || !isGraphicsMode(s)) return;
   const int width = pictureWidth(s);
   const std::array<uint8_t, 4> colours = pictureColours(s);
   std::array<uint32_t, 4> rgb{};
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = kColourRgb[colours[i] & 15u];
-  const std::size_t pixelCount = static_cast<std::size_t>(width) * kPictureHeight;
+  const std::size_t pixelCount = static_cast<std::size_t>(width) * kScreenHeight;
   if (indices_.size() != pixelCount) {
     indices_.assign(pixelCount, 0);
     changes_.forget();
@@ -239,7 +206,7 @@ void WindowPlatform::showPicture(bool whole) {
   }
   // The drawing area is the window's real size where X11 tells it, else the size SDL reports.
   const WindowSize area = watch_ && watch_->size() ? *watch_->size() : sdlSize_;
-  const IndexedPicture picture{width, kPictureHeight, indices_.data(), rgb};
+  const IndexedPicture picture{width, kScreenHeight, indices_.data(), rgb};
   if (presenter_->show(picture, changed, whole, area.width, area.height)) {
     ++picturesShown_;
   } else {

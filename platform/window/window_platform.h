@@ -6,15 +6,12 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/key_queue.h"
-#include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/paced_platform.h"
 #include "platform/window/picture_changes.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_presenter.h"
@@ -29,7 +26,7 @@ inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
 // SDL_VIDEODRIVER (`asked`, may be null).
 bool isInvisibleFallback(const char* driver, const char* asked);
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public PacedPlatform {
  public:
   struct Options {
     PaceSetting pace;
@@ -43,15 +40,6 @@ class WindowPlatform final : public Platform {
   ~WindowPlatform() override;
   WindowPlatform(const WindowPlatform&) = delete;
   WindowPlatform& operator=(const WindowPlatform&) = delete;
-
-  DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
-  void switchMode(uint8_t adapterMode) override;
-  void surfaceWritten(std::size_t bytes) override;
-  void writeText(std::string_view text) override;
-  const GlyphSet& glyphs() override { return glyphs_; }
-  std::optional<KeyPress> takeKey() override;
-  [[noreturn]] void exit(int status, EndReason reason) override;
 
   // The open window, if any.
   SDL_Window* window() const { return window_; }
@@ -74,21 +62,24 @@ class WindowPlatform final : public Platform {
     WindowPlatform& owner_;
   };
 
+  void takeDisplay() override { openWindow(); }
+  void giveDisplayBack() override { closeWindow(); }
+  void showPicture(const VideoState& video) override;
+  // On standard output, the terminal the program was started from.
+  void showText(std::string_view text) override;
+  void readInput() override { takeEvents(); }
+  void endRun() override { SDL_Quit(); }
+
   void openWindow();
   void closeWindow();
   void takeEvents();
   void windowEvent(const SDL_WindowEvent& event, bool& showAgain);
-  void refresh();
   bool seen() const;
-  void showPicture(bool whole);
+  // `whole`: everything again, though the picture did not change (the window lost it).
+  void showPicture(const VideoState& video, bool whole);
   void toggleFullScreen();
   [[noreturn]] void powerOff();
 
-  const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
-  EventClock clock_;
-  Pacer pacer_;
-  KeyQueue queue_;
   WindowKeys keys_;
 
   Options options_;

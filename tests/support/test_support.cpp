@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "platform/glyphs.h"
+
 namespace tavro::testing {
 
 const GlyphSet& pcGlyphs() {

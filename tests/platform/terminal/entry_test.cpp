@@ -65,7 +65,10 @@ TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
     return all;
   };
   const EntryCase cases[] = {
-      {"an argument", "--help", noDisplay, 2, "usage:"},
+      {"an argument", "--fly", noDisplay, 2, "usage:"},
+      {"--help with another argument", "--help --version", noDisplay, 2, "usage:"},
+      {"--version with a value", "--version 2", noDisplay, 2, "usage:"},
+      {"a short form", "-h", noDisplay, 2, "usage:"},
       {"a bad speed", "", with({{"TAVRO_SPEED", "fast"}}), 2, "TAVRO_SPEED=fast"},
       {"a zero speed", "", with({{"TAVRO_SPEED", "0"}}), 2, "TAVRO_SPEED=0"},
       {"an unknown display", "", with({{"TAVRO_DISPLAY", "sdl"}}), 2, "TAVRO_DISPLAY=sdl"},

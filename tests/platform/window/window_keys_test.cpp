@@ -125,7 +125,7 @@ class WindowBackend : public ::testing::Test {
   }
 
   const GlyphSet glyphs{};
-  DisplaySurface surface;
+  VideoState surface;
   WindowPlatform platform;
 };
 
@@ -165,7 +165,7 @@ TEST(WindowPicture, ShowsThePictureLetterboxedInItsColoursBothWays) {
   for (const bool renderer : {false, true}) {
     SCOPED_TRACE(renderer ? "renderer" : "surface");
     const GlyphSet glyphs{};
-    DisplaySurface surface;
+    VideoState surface;
     WindowPlatform platform(glyphs, WindowPlatform::Options{{}, renderer});
     platform.attach(surface);
     surface.adapterMode = adapter::kGraphics320Mono;
@@ -228,7 +228,7 @@ TEST(WindowClose, EndsTheProgramWithStatusZero) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       static const GlyphSet glyphs{};
-      DisplaySurface surface;
+      VideoState surface;
       WindowPlatform platform(glyphs, WindowPlatform::Options{});
       platform.attach(surface);
       surface.adapterMode = adapter::kGraphics320Mono;

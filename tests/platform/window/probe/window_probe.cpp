@@ -38,7 +38,7 @@ class CountingPlatform final : public Platform {
  public:
   CountingPlatform(WindowPlatform& inner, bool reporting) : inner_(inner), reporting_(reporting) {}
   DisplayStart displayStart() override { return inner_.displayStart(); }
-  void attach(const DisplaySurface& surface) override { inner_.attach(surface); }
+  void attach(const VideoState& surface) override { inner_.attach(surface); }
   void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
   void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
   void writeText(std::string_view text) override { inner_.writeText(text); }

@@ -1,0 +1,59 @@
+#include "platform/interactive_start.h"
+
+#if TAVRO_HAVE_TERMINAL
+#include "platform/terminal/terminal_platform.h"
+#endif
+#if TAVRO_HAVE_WINDOW
+#include "platform/window/window_platform.h"
+#endif
+
+namespace tavro {
+namespace {
+
+// Starts the backend of that kind; throws PlatformStartError when it cannot.
+std::unique_ptr<Platform> start(DisplayKind kind, const GlyphSet& glyphs, const PaceSetting& pace) {
+  switch (kind) {
+    case DisplayKind::window:
+#if TAVRO_HAVE_WINDOW
+      return std::make_unique<WindowPlatform>(glyphs, WindowPlatform::Options{pace});
+#else
+      break;
+#endif
+    case DisplayKind::terminal:
+#if TAVRO_HAVE_TERMINAL
+      return std::make_unique<TerminalPlatform>(glyphs, TerminalPlatform::Options{pace});
+#else
+      break;
+#endif
+  }
+  throw PlatformStartError{"this tavro was built without that display"};
+}
+
+}  // namespace
+
+BuiltDisplays builtDisplays() {
+  BuiltDisplays built;
+#if TAVRO_HAVE_WINDOW
+  built.window = true;
+#endif
+#if TAVRO_HAVE_TERMINAL
+  built.terminal = true;
+#endif
+  return built;
+}
+
+std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind>& candidates,
+                                                   const GlyphSet& glyphs, const PaceSetting& pace,
+                                                   std::string& problems) {
+  for (const DisplayKind kind : candidates) {
+    try {
+      return start(kind, glyphs, pace);
+    } catch (const PlatformStartError& e) {
+      if (!problems.empty()) problems += "; ";
+      problems += (kind == DisplayKind::window ? "no window: " : "no terminal: ") + e.what;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tavro

@@ -1,0 +1,28 @@
+// The interactive backends that this program was built with, and the one way to start one. This
+// is the only place that knows which backends were built.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/glyph.h"
+#include "platform/display_choice.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+
+namespace tavro {
+
+struct BuiltDisplays {
+  bool window = false;    // SDL2
+  bool terminal = false;  // ncursesw
+};
+BuiltDisplays builtDisplays();
+
+// Starts the first of `candidates` that starts. When none does: nothing, and `problems` says on
+// one line why each could not ("no window: ...; no terminal: ...").
+std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind>& candidates,
+                                                   const GlyphSet& glyphs, const PaceSetting& pace,
+                                                   std::string& problems);
+
+}  // namespace tavro
