@@ -122,12 +122,15 @@ Counts lastCounts(Child& probe) {
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// Under LeakSanitizer the program's own leaks still fail it; the system libraries' are theirs.
+const std::pair<std::string, std::optional<std::string>> kSystemLeaks = {
+    "LSAN_OPTIONS", "suppressions=" TAVRO_SOURCE_DIR
+                    "/tests/platform/window/system-leaks.supp:print_suppressions=0"};
+
 Environment on(const XvfbSession& x) {
-  return {{"DISPLAY", x.display()},
-          {"WAYLAND_DISPLAY", std::nullopt},
-          {"TAVRO_DISPLAY", "window"},
-          {"TAVRO_SPEED", std::nullopt},
-          {"SDL_VIDEODRIVER", std::nullopt}};
+  return {{"DISPLAY", x.display()},          {"WAYLAND_DISPLAY", std::nullopt},
+          {"TAVRO_DISPLAY", "window"},       {"TAVRO_SPEED", std::nullopt},
+          {"SDL_VIDEODRIVER", std::nullopt}, kSystemLeaks};
 }
 
 class WindowUnderXvfb : public ::testing::Test {
@@ -276,6 +279,7 @@ TEST(WindowStart, OneLineNamesTheDisplaysTried) {
     // Where the Wayland library complains the loudest.
     environment.push_back({"XDG_RUNTIME_DIR", unset});
     environment.push_back({"SDL_VIDEODRIVER", unset});
+    environment.push_back(kSystemLeaks);
     Child program({kProgram}, environment, dir.file("out.txt"), dir.file("err.txt"));
     EXPECT_EQ(program.wait(10000ms), 1);
     EXPECT_EQ(readFile(dir.file("err.txt")), c.line);
