@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "flight/program.h"
 #include "platform/display_choice.h"
 #include "platform/glyphs.h"
 #include "platform/interactive_start.h"
+#include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "tavro_version.h"
 
@@ -37,6 +39,7 @@ constexpr const char* kHelp =
     "                 (unset: 2000)\n"
     "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
     "                 (unset: the IBM CGA face of fonts-pc)\n"
+    "  TAVRO_RECORD   a FILE.gif to record the run in (unset: no recording)\n"
     "See tavro(6).\n";
 
 int fail(const std::string& line, int status) {
@@ -74,12 +77,14 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::fputs(
         "usage: tavro   (no arguments: the settings are the variables TAVRO_DISPLAY, "
-        "TAVRO_SPEED and TAVRO_FONT)\n",
+        "TAVRO_SPEED, TAVRO_FONT and TAVRO_RECORD)\n",
         stderr);
     return kUsageStatus;
   }
   const PaceSettingChoice pace = parsePaceSetting(std::getenv("TAVRO_SPEED"));
   if (!pace.setting) return fail(pace.problem, kUsageStatus);
+  const RecordSettingChoice record = parseRecordSetting(std::getenv(kRecordSetting));
+  if (!record.file && !record.problem.empty()) return fail(record.problem, kUsageStatus);
   const DisplayPlan plan = planDisplay(surroundings());
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 
@@ -88,9 +93,19 @@ int main(int argc, char** argv) {
   if (!glyphs) return kCannotStartStatus;
   if (plan.candidates.empty()) return fail(plan.problem, kCannotStartStatus);
 
+  // The recording's file before the display too: one that cannot be written is said at once.
+  std::optional<LiveRecording> recording;
+  if (record.file) {
+    recording.emplace(*record.file);
+    if (!recording->ok()) {
+      return fail(std::string(kRecordSetting) + ": cannot write '" + *record.file +
+                      "': " + recording->problem(),
+                  kUsageStatus);
+    }
+  }
   std::string problems;
-  const std::unique_ptr<Platform> platform =
-      startInteractivePlatform(plan.candidates, *glyphs, *pace.setting, problems);
+  const std::unique_ptr<Platform> platform = startInteractivePlatform(
+      plan.candidates, *glyphs, *pace.setting, problems, recording ? &*recording : nullptr);
   if (!platform) return fail(problems, kCannotStartStatus);
   runProgram(*platform);  // never returns
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/key_form.h"
+
 namespace tavro {
 namespace {
 
@@ -28,50 +30,41 @@ std::vector<std::string_view> words(std::string_view line) {
   }
 }
 
-std::optional<KeyPress> parseKey(std::string_view key) {
-  if (key.size() == 1) {
-    const auto c = static_cast<unsigned char>(key[0]);
-    if (c < 0x21 || c > 0x7E) return std::nullopt;
-    return KeyPress{c, 0};
-  }
-  if (key.starts_with("byte:")) {
-    const auto code = parseDecimal(key.substr(5), 255);
-    if (!code) return std::nullopt;
-    // A character code of 0 comes out of the poll as the two-byte text 0, 0 (the keyboard
-    // delivers no one-byte text of code 0); the key table treats both alike.
-    return KeyPress{static_cast<uint8_t>(*code), 0};
-  }
-  if (key.starts_with("scan:")) {
-    const auto code = parseDecimal(key.substr(5), 255);
-    if (!code) return std::nullopt;
-    return KeyPress{0, static_cast<uint8_t>(*code)};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
-    std::string_view text) {
+    ScriptReader& reader, std::optional<uint64_t> dropFrom) {
   std::vector<HeadlessPlatform::ScriptedKey> keys;
-  int number = 0;
-  for (std::string_view line : scriptLines(text)) {
-    ++number;
-    if (isSkippedLine(line)) continue;
-    const std::vector<std::string_view> fields = words(line);
+  while (const std::optional<std::string_view> line = reader.next()) {
+    const int number = reader.line();
+    if (isSkippedLine(*line)) continue;
+    const std::vector<std::string_view> fields = words(*line);
     if (fields.size() != 2) return ScriptError{number, "expected 'PASS KEY'"};
     const auto pass = parseDecimal(fields[0], UINT64_MAX);
     if (!pass || *pass == 0) {
-      return ScriptError{number, "PASS must be a whole number from 1 on"};
+      return ScriptError{number,
+                         "PASS must be a whole number from 1 to " + std::to_string(UINT64_MAX)};
     }
-    const std::optional<KeyPress> key = parseKey(fields[1]);
+    const std::optional<KeyPress> key = parseKeyForm(fields[1]);
     if (!key) {
       return ScriptError{number,
                          "KEY must be one printable character, byte:N or scan:N (N from 0 to 255)"};
     }
+    if (dropFrom && *pass >= *dropFrom) continue;
+    if (keys.size() == kMostKeyPresses) {
+      return ScriptError{
+          number, "the script has more than " + std::to_string(kMostKeyPresses) + " key presses"};
+    }
     keys.push_back({*pass, *key});
   }
+  if (reader.problem()) return *reader.problem();
   return keys;
+}
+
+std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
+    std::string_view text) {
+  ScriptReader reader(text);
+  return parseKeyScript(reader);
 }
 
 }  // namespace tavro

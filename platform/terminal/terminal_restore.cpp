@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ending_signals.h"
 #include "platform/terminal/write_all.h"
 
 namespace tavro::terminal_restore {
 namespace {
 
-constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                         SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+constexpr auto kSignals = ending_signals::kSignals;
 
 struct Record {
   termios inputModes{};
@@ -30,16 +30,10 @@ Record saved;
 extern "C" void onEndingSignal(int signal) {
   const int savedErrno = errno;
   restoreNow();
-  // End as the shell expects: by the same signal, with its default action.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(signal, &dfl, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
+  // Then whatever else must be done on the way out (a recording finished), or the end itself.
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (kSignals[i] == signal) ending_signals::handOn(signal, saved.previous[i]);
+  }
   errno = savedErrno;
 }
 
