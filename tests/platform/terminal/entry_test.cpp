@@ -128,7 +128,12 @@ TEST(Entry, ATerminalThatCannotShowThePictureIsLeftAlone) {
 // before it, neither SDL's nor the Wayland library's (which complains of a missing
 // XDG_RUNTIME_DIR) nor the program's own.
 TEST(Entry, AnUnreachableDisplayLeavesTheTerminalToItselfWithNoLineBefore) {
-  const Variables v({{"XDG_RUNTIME_DIR", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+  // Under LeakSanitizer, D-Bus's own allocation (SDL's video opens D-Bus) is D-Bus's.
+  const Variables v({{"XDG_RUNTIME_DIR", ""},
+                     {"WAYLAND_DISPLAY", ""},
+                     {"SDL_VIDEODRIVER", ""},
+                     {"LSAN_OPTIONS", "suppressions=" TAVRO_SOURCE_DIR
+                                      "/tests/support/system-leaks.supp:print_suppressions=0"}});
   PtySession::Options o;
   o.environment = {{"TERM", "xterm-256color"}, {"DISPLAY", ":9999"}, {"TAVRO_DISPLAY", ""}};
   PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
