@@ -4,15 +4,19 @@
 
 #include <signal.h>
 
-#include <array>
+#include <vector>
 
 namespace tavro::ending_signals {
 
-inline constexpr std::array<int, 9> kSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                                SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process: the fixed ones and the real-time ones.
+const std::vector<int>& all();
 
 // Async-signal-safe. Calls `previous` when it is a handler of its own; else ends the process by
 // `signal` with its default action.
 void handOn(int signal, const struct sigaction& previous);
+
+// Async-signal-safe. Takes `signal` again with its default action, unblocked: the end by that
+// signal, or the stop of a stop signal.
+void raiseByDefault(int signal);
 
 }  // namespace tavro::ending_signals

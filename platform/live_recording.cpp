@@ -13,28 +13,31 @@ namespace {
 // A signal handler can reach no object: the recording to finish is kept here, the one global
 // state of recordings, for the handlers' sake.
 std::atomic<GifRecorder*> active{nullptr};
-std::array<struct sigaction, ending_signals::kSignals.size()> previous{};
+// What was there before, by signal number.
+std::array<struct sigaction, NSIG> previous{};
 
 extern "C" void finishRecordingOnSignal(int signal) {
   LiveRecording::finishAbruptly();
-  for (std::size_t i = 0; i < ending_signals::kSignals.size(); ++i) {
-    if (ending_signals::kSignals[i] == signal) return ending_signals::handOn(signal, previous[i]);
-  }
+  ending_signals::handOn(signal, previous[static_cast<std::size_t>(signal)]);
 }
 
 void install() {
   struct sigaction action {};
   action.sa_handler = finishRecordingOnSignal;
   sigemptyset(&action.sa_mask);
-  for (int s : ending_signals::kSignals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < ending_signals::kSignals.size(); ++i) {
-    sigaction(ending_signals::kSignals[i], &action, &previous[i]);
+  for (int s : ending_signals::all()) sigaddset(&action.sa_mask, s);
+  for (int s : ending_signals::all()) {
+    struct sigaction& before = previous[static_cast<std::size_t>(s)];
+    sigaction(s, nullptr, &before);
+    // A signal ignored at start stays ignored, as the terminal keeps it.
+    if (before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
   }
 }
 
 void uninstall() {
-  for (std::size_t i = 0; i < ending_signals::kSignals.size(); ++i) {
-    sigaction(ending_signals::kSignals[i], &previous[i], nullptr);
+  for (int s : ending_signals::all()) {
+    sigaction(s, &previous[static_cast<std::size_t>(s)], nullptr);
   }
 }
 
@@ -73,7 +76,7 @@ bool LiveRecording::finish() {
   // An ending signal now waits until the file is in place, then ends the program as before.
   sigset_t ending, before;
   sigemptyset(&ending);
-  for (int s : ending_signals::kSignals) sigaddset(&ending, s);
+  for (int s : ending_signals::all()) sigaddset(&ending, s);
   sigprocmask(SIG_BLOCK, &ending, &before);
   uninstall();
   const bool done = gif_.finish(nullptr);
