@@ -121,6 +121,7 @@ void GifRecorder::encode(const std::vector<uint8_t>& picture, unsigned delayCs) 
   }
   if (!done) return fail("the GIF cannot be encoded");
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the frame is whole before this
+  anyFrameWhole_ = 1;
   writing_ = 0;
   canvas_ = picture;
   ++framesInFile_;
@@ -161,12 +162,17 @@ bool GifRecorder::finish(const VideoState* last) {
     if (EGifCloseFile(gif_, &error) != GIF_OK) fail(gifError(error));
     gif_ = nullptr;
   }
+  // A run that never showed a picture leaves no file (a GIF without an image is refused by its
+  // readers): the temporary file goes with file_.
+  if (framesInFile_ == 0) return ok();
   return file_.commit() && ok();
 }
 
 void GifRecorder::finishFromSignal() noexcept {
   if (finished_) return;
   finished_ = true;
+  // Cut off before its first image, a recording is no GIF that a reader takes: leave nothing.
+  if (anyFrameWhole_ == 0) return file_.discardFromSignal();
   static constexpr uint8_t kTrailer[] = {0x3B};
   file_.commitFromSignal(kTrailer, writing_ ? frameStart_ : -1);
 }

@@ -60,6 +60,7 @@ class GifRecorder {
   uint64_t offset_ = 0;                // bytes written so far
   volatile sig_atomic_t writing_ = 0;  // a frame is half written from this offset on
   volatile int64_t frameStart_ = 0;
+  volatile sig_atomic_t anyFrameWhole_ = 0;  // a GIF reader takes a file only with an image in it
   bool finished_ = false;
   std::vector<uint8_t> canvas_;   // colour numbers of the picture as the file shows it
   std::vector<uint8_t> current_;  // the latest picture, written (seekable file) or held

@@ -163,6 +163,14 @@ void OutputFile::commitFromSignal(std::span<const uint8_t> tail, int64_t cutAt) 
   }
 }
 
+void OutputFile::discardFromSignal() noexcept {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  handedOver_ = true;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   OutputFile file(path);
   if (file.write(bytes) && file.commit()) return std::nullopt;

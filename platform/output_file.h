@@ -39,6 +39,9 @@ class OutputFile {
   // async-signal-safe calls only (write, close, rename). Nothing else may run on it afterwards.
   // With `cutAt` (seekable files only), what lies from that offset on is cut off first.
   void commitFromSignal(std::span<const uint8_t> tail, int64_t cutAt = -1) noexcept;
+  // For a signal handler on the way out, when there is nothing worth keeping: closes the file and
+  // removes the temporary file (close, unlink), so that the target stays as it was.
+  void discardFromSignal() noexcept;
 
   // Whether the file goes through a temporary file (false: written in place).
   bool throughTemporary() const { return !temporary_.empty(); }

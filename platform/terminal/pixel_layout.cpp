@@ -40,7 +40,7 @@ PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& g) {
   return l;
 }
 
-std::vector<int> nearestSources(int shown, int size) {
+std::vector<int> shownSources(int shown, int size) {
   std::vector<int> out(static_cast<std::size_t>(std::max(shown, 0)));
   for (int i = 0; i < shown; ++i) {
     out[static_cast<std::size_t>(i)] = static_cast<int>((2LL * i + 1) * size / (2LL * shown));

@@ -29,7 +29,7 @@ PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& graphics
 
 // The picture's pixel under the centre of each of `shown` pixels, across or down a picture of
 // `size` pixels.
-std::vector<int> nearestSources(int shown, int size);
+std::vector<int> shownSources(int shown, int size);
 
 // A rectangle of pixels, the right and bottom edges excluded.
 struct PixelRect {

@@ -40,8 +40,8 @@ std::string PixelPicture::update(const VideoState& s) {
   width_ = width;
   rgb_ = rgb;
   if (all || (graphics_.protocol == GraphicsProtocol::kitty && !graphics_.kittyFrameEdits)) {
-    sourceX_ = nearestSources(layout_.width, width);
-    sourceY_ = nearestSources(layout_.height, kScreenHeight);
+    sourceX_ = shownSources(layout_.width, width);
+    sourceY_ = shownSources(layout_.height, kScreenHeight);
   }
   std::string body = all ? whole(rgb) : part(changed, rgb);
   sent_ = true;

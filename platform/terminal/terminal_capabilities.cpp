@@ -37,7 +37,7 @@ GraphicsSetting parseGraphicsSetting(const char* value) {
   return s;
 }
 
-TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const WindowSize& window,
+TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const TerminalSize& window,
                                 std::optional<GraphicsProtocol> forced) {
   TerminalGraphics g;
   g.synchronizedOutput = answers.synchronizedOutput;
@@ -111,10 +111,10 @@ TerminalAnswers queryTerminal(int in, int out, std::chrono::milliseconds timeout
   return reader.answers();
 }
 
-WindowSize windowSize(int fd) {
+TerminalSize terminalSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
-  return WindowSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+  return TerminalSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
 
 }  // namespace tavro

@@ -45,7 +45,7 @@ struct TerminalGraphics {
 };
 
 // The terminal's size as the kernel knows it (TIOCGWINSZ), pixels 0 where it does not say.
-struct WindowSize {
+struct TerminalSize {
   int columns = 0;
   int rows = 0;
   int width = 0;
@@ -56,7 +56,7 @@ struct WindowSize {
 // cells. Sixel needs the cell size in pixels: from CSI 16 t, else CSI 14 t or the kernel's
 // pixels divided by the cells. Kitty is placed by cells and needs only their shape, which is
 // taken as 1 x 2 when no one says.
-TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const WindowSize& window,
+TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const TerminalSize& window,
                                 std::optional<GraphicsProtocol> forced);
 
 // Sends the burst to `out` and reads the answers from `in` until DA1 or `timeout`. The terminal
@@ -65,6 +65,6 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const WindowSize
 TerminalAnswers queryTerminal(int in, int out, std::chrono::milliseconds timeout,
                               std::string& leftover);
 
-WindowSize windowSize(int fd);
+TerminalSize terminalSize(int fd);
 
 }  // namespace tavro

@@ -110,7 +110,7 @@ void TerminalPlatform::detectGraphics() {
     answers = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kAnswerTimeout, typed);
     keepTyped(typed);
   }
-  graphics_ = chooseGraphics(answers, windowSize(STDOUT_FILENO), graphicsSetting_.forced);
+  graphics_ = chooseGraphics(answers, terminalSize(STDOUT_FILENO), graphicsSetting_.forced);
   if (pixels_) {
     const std::string removed = pixels_->remove();
     writeAll(STDOUT_FILENO, removed.data(), removed.size());

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::optional<GraphicsProtocol> forced;
   if (forcedByte < 3) forced = static_cast<GraphicsProtocol>(forcedByte);
-  const TerminalGraphics g = chooseGraphics(whole, WindowSize{columns, rows, 0, 0}, forced);
+  const TerminalGraphics g = chooseGraphics(whole, TerminalSize{columns, rows, 0, 0}, forced);
   if (!forced && g.protocol == GraphicsProtocol::sixel && !whole.sixel()) {
     fuzz::fail("sixel unconfirmed");
   }

@@ -96,6 +96,28 @@ TEST_F(LiveRecordingFiles, ASignalLeavesAWholeGifOfWhatWasRecorded) {
   }
 }
 
+// Before its first frame a recording holds no picture: a GIF reader would refuse the file, so
+// neither the end of the run nor a signal leaves one, and no temporary file stays behind.
+TEST_F(LiveRecordingFiles, ARunEndedBeforeTheFirstFrameLeavesNothing) {
+  {
+    LiveRecording r(file("run.gif"));
+    ASSERT_TRUE(r.ok()) << r.problem();
+    EXPECT_TRUE(r.finish());
+  }
+  EXPECT_EQ(filesInFolder(), 0u);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LiveRecording r(file("run.gif"));
+    raise(SIGTERM);
+    _exit(0);  // not reached: the signal ends the process
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(filesInFolder(), 0u);
+}
+
 // A recording that never stops making new frames, ended by SIGTERM at a moment set by a timer:
 // some signals land in the middle of a frame, which is then cut off.
 [[noreturn]] void recordUntilTimerEnds(const std::string& file, long microseconds) {
@@ -127,8 +149,13 @@ TEST_F(LiveRecordingFiles, ASignalInTheMiddleOfAFrameLeavesTheFramesBefore) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_GE(imagesOf(file("run.gif")), 0);
-    EXPECT_EQ(filesInFolder(), 1u);
+    // A valid GIF of the frames before the signal, or, cut off before the first frame ended,
+    // nothing at all; never a temporary file left.
+    const bool kept = std::filesystem::exists(file("run.gif"));
+    if (kept) {
+      EXPECT_GE(imagesOf(file("run.gif")), 1);
+    }
+    EXPECT_EQ(filesInFolder(), kept ? 1u : 0u);
   }
 }
 

@@ -1,9 +1,9 @@
 // The program in real terminals that draw pixels, under Xvfb: xterm as a VT340 (sixel) and
-// kitty (its graphics protocol). Each test starts the X server and the terminal and ends them by
-// their process ids; the program runs in the terminal, and the screenshots (import) must show
-// the title picture scaled nearest at 80 x 25 cells and at another size, then the helicopter
-// moved by typed keys (xdotool); x ends the program with the terminal's modes (stty -a) as
-// before. Skipped only where one of the programs is not installed.
+// kitty (its graphics protocol). Each test starts the X server (on a display it finds free) and
+// the terminal, and ends them by their process ids; the program runs in the terminal, and the
+// screenshots (import) must show the title picture scaled nearest at 80 x 25 cells and at another
+// size, then the helicopter moved by typed keys (xdotool); x ends the program with the terminal's
+// modes (stty -a) as before. Skipped only where one of the programs is not installed.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,15 +48,16 @@ class Process {
  public:
   Process(const std::vector<std::string>& argv,
           const std::vector<std::pair<std::string, std::string>>& environment,
-          const std::string& log) {
+          const std::string& log, const std::string& output = "") {
     pid_ = fork();
     if (pid_ == 0) {
       setpgid(0, 0);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      std::FILE* out = std::fopen(log.c_str(), "w");
-      if (out != nullptr) {
+      std::FILE* err = std::fopen(log.c_str(), "w");
+      std::FILE* out = output.empty() ? err : std::fopen(output.c_str(), "w");
+      if (out != nullptr && err != nullptr) {
         dup2(fileno(out), 1);
-        dup2(fileno(out), 2);
+        dup2(fileno(err), 2);
       }
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -187,7 +188,6 @@ std::string describe(const Match& m) {
 struct TerminalKind {
   const char* name;
   std::string program;
-  int display;
   int levels;  // the colour levels a channel may be off by
   std::vector<std::string> (*command)(const std::string& script);
 };
@@ -244,7 +244,6 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
     if (!installed(program)) GTEST_SKIP() << program << " is not installed";
   }
   TempDir dir;
-  const std::string display = ":" + std::to_string(kind.display);
   // The title picture with the hovering helicopter, before and after three steps right.
   std::string keys = "10 p\n20 p\n30 p\n";
   ASSERT_EQ(testing::runTool("tavro-replay",
@@ -262,10 +261,20 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
   ASSERT_EQ(title.size(), 320u * 200u);
   ASSERT_NE(title, moved);
 
-  Process x({"Xvfb", display, "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp"}, {},
-            dir.file("xvfb.log"));
-  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(kind.display);
-  ASSERT_TRUE(waitFor([&] { return ::access(socket.c_str(), F_OK) == 0 && x.running(); }, 10s))
+  // The server finds a free display itself (-displayfd) and writes its number once it takes
+  // connections: tests that run at the same time never share one. A black root (-br): the
+  // picture is what is not black.
+  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp"},
+            {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
+  std::string display;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const std::string number = readFile(dir.file("xvfb.out"));
+        if (number.empty() || number.back() != '\n') return false;
+        display = ":" + number.substr(0, number.size() - 1);
+        return true;
+      },
+      10s))
       << readFile(dir.file("xvfb.log"));
   const std::string env = "DISPLAY=" + display + " ";
 
@@ -344,8 +353,8 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal,
-                         ::testing::Values(TerminalKind{"xterm", "xterm", 12, 1, xtermCommand},
-                                           TerminalKind{"kitty", "kitty", 13, 0, kittyCommand}),
+                         ::testing::Values(TerminalKind{"xterm", "xterm", 1, xtermCommand},
+                                           TerminalKind{"kitty", "kitty", 0, kittyCommand}),
                          [](const ::testing::TestParamInfo<TerminalKind>& p) {
                            return std::string(p.param.name);
                          });

@@ -122,13 +122,13 @@ TEST(AnswerReader, KittysAnswerCountsOnlyForItsQuery) {
 struct ChoiceCase {
   const char* what;
   std::string answers;
-  WindowSize window;
+  TerminalSize window;
   std::optional<GraphicsProtocol> forced;
   TerminalGraphics expected;
 };
 
 TEST(ChooseGraphics, ConfirmedProtocolsOnly) {
-  const WindowSize plain{80, 25, 0, 0};
+  const TerminalSize plain{80, 25, 0, 0};
   const std::string konsole = "\x1bP>|Konsole 22.12.3\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t";
   const ChoiceCase cases[] = {
       {"kitty", kKittyAnswers, plain, {}, {GraphicsProtocol::kitty, true, true, 9, 18, 0, 0}},
@@ -165,7 +165,7 @@ TEST(ChooseGraphics, ConfirmedProtocolsOnly) {
        {GraphicsProtocol::sixel, true, false, 8, 17, 1000, 1000}},
       {"the cell from the kernel's pixels",
        "\x1b[?62;4c",
-       WindowSize{80, 25, 800, 500},
+       TerminalSize{80, 25, 800, 500},
        {},
        {GraphicsProtocol::sixel, true, false, 10, 20, 1000, 1000}},
       {"forced sixel",
