@@ -1,8 +1,8 @@
 // Display modes, colours, clearing, and giving the display back at the end.
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
+#include "pc/bits.h"
 #include "screen/screen.h"
 
 namespace tavro {
@@ -77,8 +77,8 @@ void Screen::loadModeParameters() {
       s.pictureHeight = 200;
       s.textColumns = 40;
       s.highestPage = 0;
-      s.aspectXtoY = std::bit_cast<float>(0x3F555555u);  // 5/6
-      s.aspectYtoX = std::bit_cast<float>(0x3F99999Au);  // 6/5
+      s.aspectXtoY = bitCast<float>(0x3F555555u);  // 5/6
+      s.aspectYtoX = bitCast<float>(0x3F99999Au);  // 6/5
       break;
     case adapter::kGraphics640:
       s.colorMask = 1;
@@ -95,8 +95,8 @@ void Screen::loadModeParameters() {
       s.pictureWidth = static_cast<int16_t>(s.textColumns * 8);
       s.pictureHeight = 200;
       s.highestPage = isText40(s.adapterMode) ? 7 : 3;
-      s.aspectXtoY = std::bit_cast<float>(0x3F555555u);
-      s.aspectYtoX = std::bit_cast<float>(0x3F99999Au);
+      s.aspectXtoY = bitCast<float>(0x3F555555u);
+      s.aspectYtoX = bitCast<float>(0x3F99999Au);
       break;
   }
   s.textRows = 25;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "pc/fault_flags.h"
+
 namespace tavro {
 
 HeadlessPlatform::HeadlessPlatform(const GlyphSet& glyphs, Options options)
@@ -30,14 +32,14 @@ std::optional<KeyPress> HeadlessPlatform::takeKey() {
     // Writing pictures is the platform's own business: whatever it does to the floating-point
     // flags must not look like a fault of the program.
     std::fexcept_t flags;
-    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    std::fegetexceptflag(&flags, fault::kAllFlags);
     while (nextSnapshot_ < snaps.size() && snaps[nextSnapshot_] <= pass) {
       if (snaps[nextSnapshot_] == pass && options_.onSnapshot && surface_) {
         options_.onSnapshot(pass, *surface_);
       }
       ++nextSnapshot_;
     }
-    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    std::fesetexceptflag(&flags, fault::kAllFlags);
   }
   if (options_.passLimit && pass >= *options_.passLimit) {
     end({0, HeadlessEnd::Kind::limit});
