@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/key_form.h"
+
 namespace tavro {
 namespace {
 
@@ -28,27 +30,6 @@ std::vector<std::string_view> words(std::string_view line) {
   }
 }
 
-std::optional<KeyPress> parseKey(std::string_view key) {
-  if (key.size() == 1) {
-    const auto c = static_cast<unsigned char>(key[0]);
-    if (c < 0x21 || c > 0x7E) return std::nullopt;
-    return KeyPress{c, 0};
-  }
-  if (key.starts_with("byte:")) {
-    const auto code = parseDecimal(key.substr(5), 255);
-    if (!code) return std::nullopt;
-    // A character code of 0 comes out of the poll as the two-byte text 0, 0 (the keyboard
-    // delivers no one-byte text of code 0); the key table treats both alike.
-    return KeyPress{static_cast<uint8_t>(*code), 0};
-  }
-  if (key.starts_with("scan:")) {
-    const auto code = parseDecimal(key.substr(5), 255);
-    if (!code) return std::nullopt;
-    return KeyPress{0, static_cast<uint8_t>(*code)};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
@@ -64,7 +45,7 @@ std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeySc
     if (!pass || *pass == 0) {
       return ScriptError{number, "PASS must be a whole number from 1 on"};
     }
-    const std::optional<KeyPress> key = parseKey(fields[1]);
+    const std::optional<KeyPress> key = parseKeyForm(fields[1]);
     if (!key) {
       return ScriptError{number,
                          "KEY must be one printable character, byte:N or scan:N (N from 0 to 255)"};
