@@ -1,5 +1,6 @@
 # make run: set up and run the program; make test: set up and run every test.
-.PHONY: all deps configure build run test bench sanitize fuzz clean
+# make web: the browser's site in build-web/site/; make serve: that site on 127.0.0.1.
+.PHONY: all deps configure build run test bench sanitize fuzz clean web serve
 
 all: build
 
@@ -15,8 +16,18 @@ build: configure
 run: build
 	@./build/tavro
 
-test: build
+test: build web
 	@ctest --preset default
+	@ctest --test-dir build-web --output-on-failure -j6
+
+web: configure
+	@scripts/build-web
+
+# PORT=0 lets the system choose a free port; the server prints the address.
+PORT ?= 0
+serve: web
+	@echo "Tavro in the browser: open the address below (Ctrl-C stops the server)"
+	@python3 -u -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/site
 
 bench: build
 	@bench/run-all
@@ -31,4 +42,4 @@ fuzz: deps
 	@cmake --build --preset fuzz
 
 clean:
-	@rm -rf build build-sanitize build-fuzz
+	@rm -rf build build-sanitize build-fuzz build-web
