@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flight/program.h"
+#include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
 
@@ -27,13 +28,14 @@ struct ReplayOptions {
   std::vector<Snapshot> snapshots;
   std::string dumpEnd;
   std::string pngEnd;
+  bool link = false;
 };
 
 [[noreturn]] void usage(const std::string& message) {
   std::fprintf(stderr,
                "tavro-replay: %s\n"
                "usage: tavro-replay [--keys FILE] [--passes N] [--dump PASS:FILE] "
-               "[--png PASS:FILE] [--dump-end FILE] [--png-end FILE]\n",
+               "[--png PASS:FILE] [--dump-end FILE] [--png-end FILE] [--link]\n",
                message.c_str());
   std::exit(2);
 }
@@ -80,6 +82,8 @@ ReplayOptions parseOptions(int argc, char** argv) {
       o.dumpEnd = take();
     } else if (arg == "--png-end") {
       o.pngEnd = take();
+    } else if (arg == "--link" && !hasValue) {
+      o.link = true;
     } else {
       usage("unknown argument '" + arg + "'");
     }
@@ -109,6 +113,15 @@ int main(int argc, char** argv) {
     run.keys = std::move(std::get<0>(parsed));
   }
   run.passLimit = options.passes;
+  if (options.link) {
+    // The page-address query that replays this flight in the browser build; nothing runs.
+    if (!options.passes)
+      usage("--link needs --passes: a replay in the browser stops inside a poll");
+    std::vector<TimedKey> keys;
+    for (const HeadlessPlatform::ScriptedKey& k : run.keys) keys.push_back({k.pass, k.key});
+    std::cout << writeFlightLink(keys, *options.passes) << '\n';
+    return 0;
+  }
 
   // Pictures of a pass, in the order given.
   std::multimap<uint64_t, const Snapshot*> byPass;
