@@ -13,6 +13,8 @@ add_link_options(-fexceptions)
 file(GLOB screen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/screen/*.cpp)
 add_library(tavro_screen STATIC ${screen_sources})
 target_include_directories(tavro_screen PUBLIC ${CMAKE_SOURCE_DIR})
+# This toolchain's SSE2 shifts by a register count, mended (cmake/wasm/emmintrin.h).
+target_include_directories(tavro_screen BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/wasm)
 
 # The platform interface and the headless backend, without the font loader: the glyphs are the
 # native loader's, written out by tavro-glyph-source.

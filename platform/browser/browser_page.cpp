@@ -57,14 +57,20 @@ EM_JS(int, tavro_js_take_key, (), {
   return keys && keys.length > 0 ? keys.shift() : -1;
 });
 
-EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height), {
+EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int first, int last), {
   const canvas = Module.canvas;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    first = 0;
+    last = height - 1;
   }
+  // Only the rows that changed are drawn: less for the page and the compositor to redo.
+  // Opaque: the compositor has nothing to blend.
+  Module.screenContext = Module.screenContext || canvas.getContext("2d", { alpha: false });
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+  Module.screenContext.putImageData(new ImageData(pixels, width, height), 0, 0, 0, first,
+                                       width, last - first + 1);
 });
 
 EM_JS(void, tavro_js_set_state, (const char* state), {
@@ -111,8 +117,8 @@ std::optional<int> takeKey() {
   return packed;
 }
 
-void showPicture(const uint8_t* rgba, int width, int height) {
-  tavro_js_show(rgba, width, height);
+void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {
+  tavro_js_show(rgba, width, height, firstRow, lastRow);
 }
 
 void setState(const char* state) {

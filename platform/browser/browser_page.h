@@ -17,8 +17,9 @@ void takeKeys(bool taking);
 // The oldest key press typed since the last call, packed (see browser_keys.h).
 std::optional<int> takeKey();
 
-// Shows `width` x `height` RGBA pixels on the canvas, which takes that size.
-void showPicture(const uint8_t* rgba, int width, int height);
+// Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
+// `firstRow` to `lastRow` changed since the last picture of that size.
+void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow);
 // The canvas's data-state ("running", "stopped", "ended") and data-passes.
 void setState(const char* state);
 void setPasses(uint64_t passes);

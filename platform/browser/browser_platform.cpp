@@ -12,8 +12,9 @@
 namespace tavro {
 namespace {
 
-PaceSetting paceOf(const BrowserPlatform::Options& options) {
-  return options.replay ? PaceSetting{std::nullopt} : options.pace;
+// A replay runs unpaced.
+PaceSetting paceOf(bool replay, const PaceSetting& pace) {
+  return replay ? PaceSetting{std::nullopt} : pace;
 }
 
 bool isTextMode(uint8_t adapterMode) {
@@ -26,6 +27,11 @@ int textColumnsOf(uint8_t adapterMode) {
 
 }  // namespace
 
+std::chrono::nanoseconds BrowserPlatform::PageClock::now() {
+  if (!coarse_ || reads_++ % kReadsPerLook == 0) last_ = SteadyClock::now();
+  return last_;
+}
+
 void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
   page::sleepFor(static_cast<double>(duration.count()) / 1e6);
 }
@@ -33,7 +39,8 @@ void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
 BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs),
       replay_(std::move(options.replay)),
-      pacer_(clock_, paceOf(options)),
+      clock_(!paceOf(replay_.has_value(), options.pace).passesPerSecond.has_value()),
+      pacer_(clock_, paceOf(replay_.has_value(), options.pace)),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (replay_) {
     std::stable_sort(replay_->keys.begin(), replay_->keys.end(),
@@ -53,7 +60,6 @@ void BrowserPlatform::switchMode(uint8_t adapterMode) {
     showTextScreen();
   } else {
     textShown_ = false;
-    lastPicture_.clear();
   }
 }
 
@@ -131,35 +137,48 @@ void BrowserPlatform::showPicture(bool evenIfUnchanged) {
   if (surface_ == nullptr || !isGraphicsMode(*surface_)) return;
   const DisplaySurface& s = *surface_;
   const std::array<uint8_t, 4> colours = pictureColours(s);
-  const std::size_t bytes = kPixelBytes;
+  const int width = pictureWidth(s);
+  const std::size_t rgbaBytes = static_cast<std::size_t>(width * kPictureHeight * 4);
   page::setPasses(passes_);
-  if (!evenIfUnchanged && lastPicture_.size() == bytes && colours == lastColours_ &&
-      std::memcmp(lastPicture_.data(), s.pixels.data(), bytes) == 0) {
-    return;
+  // The rows that differ from the picture shown last; all of them after a change of colours or
+  // of size.
+  int first = 0;
+  int last = kPictureHeight - 1;
+  const bool comparable = lastPicture_.size() == kPixelBytes && colours == lastColours_ &&
+                          rgba_.size() == rgbaBytes && !evenIfUnchanged;
+  if (comparable) {
+    const auto rowDiffers = [&](int y) {
+      const std::size_t at = static_cast<std::size_t>(y * kBytesPerRow);
+      return std::memcmp(lastPicture_.data() + at, s.pixels.data() + at, kBytesPerRow) != 0;
+    };
+    while (first < kPictureHeight && !rowDiffers(first)) ++first;
+    if (first == kPictureHeight) return;  // unchanged
+    while (!rowDiffers(last)) --last;
   }
-  lastPicture_.assign(s.pixels.begin(), s.pixels.begin() + bytes);
+  lastPicture_.assign(s.pixels.begin(), s.pixels.begin() + kPixelBytes);
   lastColours_ = colours;
 
-  const int width = pictureWidth(s);
-  rgba_.resize(static_cast<std::size_t>(width * kPictureHeight * 4));
+  rgba_.resize(rgbaBytes);
   std::array<std::array<uint8_t, 4>, 4> rgba{};
   for (std::size_t i = 0; i < 4; ++i) {
     const uint32_t rgb = kColourRgb[colours[i] & 15u];
     rgba[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                static_cast<uint8_t>(rgb), 255};
   }
-  uint8_t* out = rgba_.data();
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = first; y <= last; ++y) {
+    uint8_t* out = rgba_.data() + static_cast<std::size_t>(y * width * 4);
     for (int x = 0; x < width; ++x, out += 4)
       std::memcpy(out, rgba[pictureIndex(s, x, y)].data(), 4);
   }
-  page::showPicture(rgba_.data(), width, kPictureHeight);
+  page::showPicture(rgba_.data(), width, kPictureHeight, first, last);
 }
 
 void BrowserPlatform::showTextScreen() {
   textShown_ = true;
   text_.draw(glyphs_, rgba_);
-  page::showPicture(rgba_.data(), text_.pixelWidth(), text_.pixelHeight());
+  lastPicture_.clear();  // the next graphics picture is drawn whole
+  page::showPicture(rgba_.data(), text_.pixelWidth(), text_.pixelHeight(), 0,
+                    text_.pixelHeight() - 1);
   page::setPasses(passes_);
 }
 

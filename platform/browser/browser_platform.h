@@ -52,9 +52,21 @@ class BrowserPlatform final : public Platform {
   [[noreturn]] void exit(int status, EndReason reason) override;
 
  private:
+  // Sleeps give the browser the thread. Unpaced, the pacer asks the time at every write and
+  // poll only to find the refresh moments, and the browser's clock costs more to read than a
+  // whole pass: so then it is read every kReadsPerLook-th time (microseconds apart), and the
+  // time in between stands still.
   class PageClock : public SteadyClock {
    public:
+    static constexpr unsigned kReadsPerLook = 64;
+    explicit PageClock(bool coarse) : coarse_(coarse) {}
+    std::chrono::nanoseconds now() override;
     void sleepFor(std::chrono::nanoseconds duration) override;
+
+   private:
+    bool coarse_;
+    unsigned reads_ = 0;
+    std::chrono::nanoseconds last_{};
   };
 
   void refresh();
