@@ -1,6 +1,7 @@
-# make run: set up and run the program; make test: set up and run every test.
+# make run: set up and run the program; make test: set up and run every test; make format:
+# format every C++ source with the repo's .clang-format (make format-check only reports).
 # make web: the browser's site in build-web/site/; make serve: that site on 127.0.0.1.
-.PHONY: all deps configure build run test bench sanitize fuzz clean web serve
+.PHONY: all deps configure build run test bench sanitize fuzz format format-check clean web serve
 
 all: build
 
@@ -40,6 +41,12 @@ sanitize: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
+
+format: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	@rm -rf build build-sanitize build-fuzz build-web

@@ -6,30 +6,22 @@
 
 #include "flight/program.h"
 #include "platform/baked_glyphs.h"
-#include "platform/browser/browser_page.h"
-#include "platform/browser/browser_platform.h"
+#include "platform/interactive_start.h"
 #include "tools/flight_link.h"
 
 int main() {
   using namespace tavro;
-  PageAddress address = readPageAddress(page::query());
+  const PageAddress address = readPageAddress(browserPageQuery());
   if (!address.problem.empty()) {
-    page::say("This address cannot be run: " + address.problem + ".");
+    sayOnBrowserPage("This address cannot be run: " + address.problem + ".");
     return 0;
   }
-  BrowserPlatform::Options options;
-  options.pace = address.pace;
-  if (address.replay) {
-    BrowserPlatform::Replay replay;
-    replay.passes = address.replay->passes;
-    for (const TimedKey& k : address.replay->keys) replay.keys.push_back({k.pass, k.key});
-    options.replay = std::move(replay);
-  }
   try {
-    BrowserPlatform platform(bakedPcGlyphs(), std::move(options));
-    runProgram(platform);
-  } catch (const BrowserEnd&) {
-    // The page shows how the run ended.
+    const std::unique_ptr<Platform> platform =
+        startBrowserPlatform(bakedPcGlyphs(), address.pace, address.replay);
+    runProgram(*platform);  // ends inside the platform, which exits
+  } catch (const ReplayStopped&) {
+    // The page shows where the replay stopped.
   }
   return 0;
 }

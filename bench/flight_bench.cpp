@@ -25,8 +25,8 @@ void BM_flightPassHovering(benchmark::State& state) {
     flightPass(s.h.screen, flight, frames);
     benchmark::DoNotOptimize(flight);
   }
-  state.counters["passes/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["passes/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_flightPassHovering);
 

@@ -1,6 +1,5 @@
 // The terminal's reduced picture worked out as the helicopter moves under the title: the rows
 // its placement changes, with the title's text shown as characters (1) and without (0).
-#if TAVRO_HAVE_TERMINAL
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
@@ -62,4 +61,3 @@ void BM_reducedPictureAllRowsChanged(benchmark::State& state) {
 BENCHMARK(BM_reducedPictureAllRowsChanged)->ArgNames({"text"})->Arg(0)->Arg(1);
 
 }  // namespace
-#endif

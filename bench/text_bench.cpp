@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
+#include "platform/glyphs.h"
 #include "support/test_support.h"
 
 namespace {

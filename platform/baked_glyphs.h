@@ -3,7 +3,7 @@
 // bit, written as a source file by tavro-glyph-source.
 #pragma once
 
-#include "platform/glyphs.h"
+#include "pc/glyph.h"
 
 namespace tavro {
 

@@ -1,5 +1,7 @@
 #include "platform/display_choice.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 namespace tavro {
@@ -38,6 +40,10 @@ DisplayPlan planDisplay(const DisplaySurroundings& s) {
     }
   }
   return plan;
+}
+
+bool terminalReachable() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
 }  // namespace tavro

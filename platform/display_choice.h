@@ -27,6 +27,9 @@ struct DisplayPlan {
 
 DisplayPlan planDisplay(const DisplaySurroundings& s);
 
+// Standard input and output are terminals.
+bool terminalReachable();
+
 // Thrown by a backend that cannot start (no terminal, unknown terminal type, SDL's video does
 // not initialise): `what` is one line saying why.
 struct PlatformStartError {

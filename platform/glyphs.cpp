@@ -18,8 +18,9 @@
 #include <optional>
 #include <vector>
 
-namespace tavro {
+#include "pc/code_page_437.h"
 
+namespace tavro {
 namespace {
 
 // No font file comes near this; a bigger "font" is refused rather than read into memory.
@@ -239,6 +240,16 @@ GlyphSet loadPcGlyphs() {
   const char* setting = std::getenv(kFontSetting);
   if (setting != nullptr && *setting != '\0') lookup.setting = setting;
   return loadPcGlyphs(lookup);
+}
+
+std::optional<GlyphSet> loadPcGlyphsOrSay(std::string_view program) {
+  try {
+    return loadPcGlyphs();
+  } catch (const GlyphLoadError& e) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+                 e.what.c_str());
+    return std::nullopt;
+  }
 }
 
 }  // namespace tavro

@@ -1,19 +1,14 @@
-// The IBM PC's 8 x 8 character glyphs of code page 437.
+// Where the PC's 8 x 8 glyphs come from on this host: its PC font, read with fontconfig and
+// FreeType.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "pc/glyph.h"
 
 namespace tavro {
-
-// Eight bytes a glyph, one per pixel row from the top; the most significant bit is the leftmost
-// pixel.
-using Glyph = std::array<uint8_t, 8>;
-struct GlyphSet {
-  std::array<Glyph, 256> glyph{};
-};
 
 // The glyphs could not be had: `what` says, on one line, what is missing and how to install it.
 struct GlyphLoadError {
@@ -25,10 +20,6 @@ inline constexpr const char* kPcFontFamily = "Px IBM CGA";
 inline constexpr const char* kPcFontDebianPath = "/usr/share/fonts/pc/Px_IBM_CGA.ttf";
 // Names a font file to use instead; taken as a plain path.
 inline constexpr const char* kFontSetting = "TAVRO_FONT";
-
-// The Unicode character that each code of code page 437 shows (0x01-0x1F and 0x7F as their
-// graphic characters); 0 for code 0x00, which is blank.
-extern const std::array<char32_t, 256> kCodePage437;
 
 // Where the PC's font is looked for.
 struct PcFontLookup {
@@ -43,6 +34,9 @@ struct PcFontLookup {
 GlyphSet loadPcGlyphs(const PcFontLookup& lookup);
 // The same with the system's lookup: TAVRO_FONT, fontconfig, Debian's path.
 GlyphSet loadPcGlyphs();
+// The one way the programs load their glyphs: as loadPcGlyphs(), and when that fails the line
+// "PROGRAM: what is missing" on standard error and nothing returned.
+std::optional<GlyphSet> loadPcGlyphsOrSay(std::string_view program);
 
 // Loads the 256 glyphs from the font file at `path`, opened as it is. Throws GlyphLoadError
 // naming the file when it cannot be read or is not a usable 8 x 8 font: every glyph must land

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/platform.h"
+#include "pc/key_press.h"
 
 namespace tavro {
 

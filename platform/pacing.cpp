@@ -80,7 +80,8 @@ bool Pacer::spend(double costNs) {
   const double now = elapsedNs();
   if (!paced_) {
     if (now < nextRefreshNs_) return false;
-    nextRefreshNs_ = (std::floor(now / period) + 1) * period;
+    lastRefreshNs_ = std::floor(now / period) * period;
+    nextRefreshNs_ = lastRefreshNs_ + period;
     return true;
   }
   emulatedNs_ = std::max(emulatedNs_ + costNs, now - static_cast<double>(kLagLimit.count()));
@@ -91,6 +92,7 @@ bool Pacer::spend(double costNs) {
     const double moment =
         nextRefreshNs_ + std::floor((emulatedNs_ - nextRefreshNs_) / period) * period;
     nextRefreshNs_ = moment + period;
+    lastRefreshNs_ = moment;
     if (moment - now >= shortest) sleepNs(moment - now);
     return true;
   }

@@ -82,6 +82,11 @@ class Pacer {
   bool polled();
 
   bool paced() const { return paced_; }
+  // The moment of the latest refresh that `written` or `polled` reported, since the pacer began:
+  // emulated time, or the clock's time when unpaced; 0 before the first.
+  std::chrono::nanoseconds lastRefresh() const {
+    return std::chrono::nanoseconds(static_cast<int64_t>(lastRefreshNs_));
+  }
 
  private:
   bool spend(double costNs);
@@ -94,6 +99,7 @@ class Pacer {
   std::chrono::nanoseconds origin_;
   double emulatedNs_ = 0;  // emulated time since `origin_`
   double nextRefreshNs_;
+  double lastRefreshNs_ = 0;
 };
 
 }  // namespace tavro

@@ -8,17 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/glyphs.h"
-#include "screen/display_surface.h"
+#include "pc/glyph.h"
+#include "pc/key_press.h"
+#include "pc/video_state.h"
 
 namespace tavro {
-
-// One key press as the PC's keyboard delivers it: a character code, or 0 and a scan code.
-struct KeyPress {
-  uint8_t character = 0;
-  uint8_t scanCode = 0;
-  friend bool operator==(const KeyPress&, const KeyPress&) = default;
-};
 
 // What the display looks like when the program starts.
 struct DisplayStart {
@@ -35,12 +29,13 @@ class Platform {
 
   // Display.
   virtual DisplayStart displayStart() = 0;
-  // The surface that the display shows, for the whole run; called once by the screen layer.
-  virtual void attach(const DisplaySurface& surface) = 0;
-  // The display switches to another adapter mode. The surface still stands as it was shown
+  // The adapter's state that the display shows, for the whole run; called once by the screen
+  // layer, whose surface holds it.
+  virtual void attach(const VideoState& video) = 0;
+  // The display switches to another adapter mode. The video state still stands as it was shown
   // before the switch, so a backend can keep the last picture of a graphics mode.
   virtual void switchMode(uint8_t adapterMode) = 0;
-  // The surface's pixels or colour state changed; `bytes` is how many picture bytes were written.
+  // The pixels or the colour state changed; `bytes` is how many picture bytes were written.
   virtual void surfaceWritten(std::size_t bytes) = 0;
   // Text written on the text screen (the error report), in code page 437 bytes.
   virtual void writeText(std::string_view text) = 0;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/glyphs.h"
+#include "pc/glyph.h"
 
 namespace tavro {
 

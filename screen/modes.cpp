@@ -4,6 +4,7 @@
 
 #include "pc/bits.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 
 namespace tavro {
 namespace {
@@ -25,20 +26,6 @@ uint16_t blankCell(uint8_t attribute) {
 
 }  // namespace
 
-std::array<uint8_t, 4> shownColours(const DisplaySurface& s) {
-  const uint8_t bright = s.brightPalette ? 8 : 0;
-  if (s.colorBurstOff) {
-    return {s.backgroundColor, static_cast<uint8_t>(3 + bright), static_cast<uint8_t>(4 + bright),
-            static_cast<uint8_t>(7 + bright)};
-  }
-  if (s.paletteSelect == 0) {
-    return {s.backgroundColor, static_cast<uint8_t>(2 + bright), static_cast<uint8_t>(4 + bright),
-            static_cast<uint8_t>(6 + bright)};
-  }
-  return {s.backgroundColor, static_cast<uint8_t>(3 + bright), static_cast<uint8_t>(5 + bright),
-          static_cast<uint8_t>(7 + bright)};
-}
-
 Screen::Screen(Platform& platform) : platform_(platform) {
   platform_.attach(surface_);
   // The display is left in the mode it is in; its parameters are loaded, the colours of drawing
@@ -58,13 +45,7 @@ Screen::Screen(Platform& platform) : platform_(platform) {
   surface_.textCursor = start.cursor;
   // A cursor on the bottom row: rows 1 to 24 scroll up by one, and the cursor goes to the start
   // of row 24.
-  if (surface_.textCursor.row >= surface_.textRows) {
-    const auto columns = static_cast<size_t>(surface_.textColumns);
-    auto first = surface_.textCells.begin();
-    std::copy(first + static_cast<long>(columns), first + static_cast<long>(columns * 24), first);
-    std::fill_n(first + static_cast<long>(columns * 23), columns, blankCell(7));
-    surface_.textCursor = {24, 1};
-  }
+  if (surface_.textCursor.row >= surface_.textRows) scrollTextCells(surface_);
 }
 
 void Screen::loadModeParameters() {
@@ -73,33 +54,33 @@ void Screen::loadModeParameters() {
     case adapter::kGraphics320:
     case adapter::kGraphics320Mono:
       s.colorMask = 3;
-      s.pictureWidth = 320;
-      s.pictureHeight = 200;
-      s.textColumns = 40;
+      s.pictureWidth = kScreenWidth;
+      s.pictureHeight = kScreenHeight;
+      s.textColumns = kPictureTextColumns;
       s.highestPage = 0;
       s.aspectXtoY = bitCast<float>(0x3F555555u);  // 5/6
       s.aspectYtoX = bitCast<float>(0x3F99999Au);  // 6/5
       break;
     case adapter::kGraphics640:
       s.colorMask = 1;
-      s.pictureWidth = 640;
-      s.pictureHeight = 200;
-      s.textColumns = 80;
+      s.pictureWidth = kWideScreenWidth;
+      s.pictureHeight = kScreenHeight;
+      s.textColumns = kTextColumnsMax;
       s.highestPage = 0;
       s.aspectXtoY = 5.0f / 12.0f;
       s.aspectYtoX = 12.0f / 5.0f;
       break;
     default:  // text: 16 colours, eight pages of 40 columns or four of 80
       s.colorMask = 15;
-      s.textColumns = isText40(s.adapterMode) ? 40 : 80;
-      s.pictureWidth = static_cast<int16_t>(s.textColumns * 8);
-      s.pictureHeight = 200;
+      s.textColumns = isText40(s.adapterMode) ? kTextColumnsMax / 2 : kTextColumnsMax;
+      s.pictureWidth = static_cast<int16_t>(s.textColumns * kGlyphPixels);
+      s.pictureHeight = kScreenHeight;
       s.highestPage = isText40(s.adapterMode) ? 7 : 3;
       s.aspectXtoY = bitCast<float>(0x3F555555u);
       s.aspectYtoX = bitCast<float>(0x3F99999Au);
       break;
   }
-  s.textRows = 25;
+  s.textRows = kTextRowsMax;
   s.graphicsWindow = {0, static_cast<int16_t>(s.pictureWidth - 1), 0,
                       static_cast<int16_t>(s.pictureHeight - 1)};
   s.viewportOrigin = {0, 0};
@@ -214,7 +195,7 @@ void Screen::clearScreen() {
     return;
   }
   const auto columns = static_cast<long>(s.textColumns);
-  const long rows = s.keyLineShown ? 24 : 25;
+  const long rows = s.keyLineShown ? kTextRowsMax - 1 : kTextRowsMax;
   std::fill_n(s.textCells.begin(), columns * rows, blankCell(s.textAttribute));
   s.textCursor = {1, 1};
   platform_.surfaceWritten(0);
@@ -227,10 +208,11 @@ void Screen::hideKeyLine() {
   if (!wasShown) return;
   // Blank the bottom text row as if blanks were printed across it.
   if (isFourColourMode(s)) {
-    std::fill_n(s.pixels.begin() + 192 * kBytesPerRow, 8 * kBytesPerRow, uint8_t{0});
-    platform_.surfaceWritten(8 * kBytesPerRow);
+    constexpr int kRowBytes = kGlyphPixels * kBytesPerRow;
+    std::fill_n(s.pixels.begin() + (kTextRowsMax - 1) * kRowBytes, kRowBytes, uint8_t{0});
+    platform_.surfaceWritten(kRowBytes);
   } else {
-    std::fill_n(s.textCells.begin() + 24 * s.textColumns, s.textColumns,
+    std::fill_n(s.textCells.begin() + (kTextRowsMax - 1) * s.textColumns, s.textColumns,
                 blankCell(s.textAttribute));
     platform_.surfaceWritten(0);
   }

@@ -24,7 +24,7 @@ constexpr std::array<uint16_t, 256> kSpreadBits = [] {
   return table;
 }();
 
-constexpr int kTextRowPixels = 8;
+constexpr int kTextRowPixels = kGlyphPixels;
 constexpr size_t kTextRowBytes = kTextRowPixels * kBytesPerRow;
 
 // The picture of the four-colour mode as a grid of 40 x 25 glyph cells.
@@ -54,14 +54,7 @@ class CellGrid {
     s_.textCells[static_cast<size_t>((row - 1) * columns() + column - 1)] =
         static_cast<uint16_t>(s_.textAttribute << 8 | code);
   }
-  void scroll() {
-    const auto width = static_cast<long>(columns());
-    const auto first = s_.textCells.begin();
-    std::copy(first + width, first + width * kTextScrollRows, first);
-    std::fill_n(first + width * (kTextScrollRows - 1), width,
-                static_cast<uint16_t>(s_.textAttribute << 8 | ' '));
-    s_.textCursor = {kTextScrollRows, 1};
-  }
+  void scroll() { scrollTextCells(s_); }
 
  private:
   DisplaySurface& s_;
@@ -134,6 +127,15 @@ std::size_t drawGlyph(DisplaySurface& s, const Glyph& glyph, int column, int row
     p += kBytesPerRow;
   }
   return 2 * glyph.size();
+}
+
+void scrollTextCells(DisplaySurface& s) {
+  const auto width = static_cast<long>(s.textColumns);
+  const auto first = s.textCells.begin();
+  std::copy(first + width, first + width * kTextScrollRows, first);
+  std::fill_n(first + width * (kTextScrollRows - 1), width,
+              static_cast<uint16_t>(s.textAttribute << 8 | ' '));
+  s.textCursor = {kTextScrollRows, 1};
 }
 
 std::size_t scrollText(DisplaySurface& s) {

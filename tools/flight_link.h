@@ -16,22 +16,14 @@
 
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/replay_script.h"
 
 namespace tavro {
 
-// A key press that enters the keyboard queue just before poll number `pass` (from 1).
-struct TimedKey {
-  uint64_t pass = 1;
-  KeyPress key;
-  friend bool operator==(const TimedKey&, const TimedKey&) = default;
-};
-
-// A replay: the keys in the order given, and the poll inside which the run stops.
-struct FlightLink {
-  std::vector<TimedKey> keys;
-  uint64_t passes = 1;
-  friend bool operator==(const FlightLink&, const FlightLink&) = default;
-};
+// A key press that enters the keyboard queue just before poll number `pass`, and a replay: the
+// keys in the order given and the poll inside which the run stops.
+using TimedKey = ReplayKey;
+using FlightLink = ReplayScript;
 
 // The key form of a key press: its character when it is printable ASCII other than blank,
 // byte:N for another character code, scan:N for the byte 0 and a scan code.

@@ -15,7 +15,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::vector<uint8_t> pixelIndices(const DisplaySurface& surface) {
+std::vector<uint8_t> pixelIndices(const VideoState& surface) {
   std::vector<uint8_t> out(static_cast<size_t>(kScreenWidth * kScreenHeight));
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -25,7 +25,7 @@ std::vector<uint8_t> pixelIndices(const DisplaySurface& surface) {
   return out;
 }
 
-bool writePictureDump(const DisplaySurface& surface, const std::string& path) {
+bool writePictureDump(const VideoState& surface, const std::string& path) {
   File f(std::fopen(path.c_str(), "wb"));
   if (!f) return false;
   const std::vector<uint8_t> indices = pixelIndices(surface);
@@ -34,7 +34,7 @@ bool writePictureDump(const DisplaySurface& surface, const std::string& path) {
   return std::fclose(f.release()) == 0 && wrote;
 }
 
-bool writePicturePng(const DisplaySurface& surface, const std::string& path) {
+bool writePicturePng(const VideoState& surface, const std::string& path) {
   const std::array<uint8_t, 4> colours = shownColours(surface);
   const std::vector<uint8_t> indices = pixelIndices(surface);
   std::vector<uint8_t> rgb(indices.size() * 3);

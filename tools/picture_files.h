@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "screen/display_surface.h"
+#include "pc/video_state.h"
 
 namespace tavro {
 
 // The 64,000 colour indices, row by row from the top.
-std::vector<uint8_t> pixelIndices(const DisplaySurface& surface);
+std::vector<uint8_t> pixelIndices(const VideoState& surface);
 
 // Binary PGM, maxval 3, of the raw indices. Returns false when the file cannot be written.
-bool writePictureDump(const DisplaySurface& surface, const std::string& path);
+bool writePictureDump(const VideoState& surface, const std::string& path);
 
 // 320 x 200 RGB PNG, each index in the colour the current colour state gives it.
-bool writePicturePng(const DisplaySurface& surface, const std::string& path);
+bool writePicturePng(const VideoState& surface, const std::string& path);
 
 }  // namespace tavro

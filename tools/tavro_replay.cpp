@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flight/program.h"
+#include "platform/glyphs.h"
 #include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
@@ -130,23 +131,18 @@ int main(int argc, char** argv) {
     run.snapshotPasses.push_back(s.pass);
   }
   std::string failedFile;
-  const auto write = [&](const DisplaySurface& surface, const std::string& file, bool png) {
+  const auto write = [&](const VideoState& surface, const std::string& file, bool png) {
     const bool ok = png ? writePicturePng(surface, file) : writePictureDump(surface, file);
     if (!ok && failedFile.empty()) failedFile = file;
   };
-  run.onSnapshot = [&](uint64_t pass, const DisplaySurface& surface) {
+  run.onSnapshot = [&](uint64_t pass, const VideoState& surface) {
     const auto [first, last] = byPass.equal_range(pass);
     for (auto it = first; it != last; ++it) write(surface, it->second->file, it->second->png);
   };
 
-  GlyphSet glyphs;
-  try {
-    glyphs = loadPcGlyphs();
-  } catch (const GlyphLoadError& e) {
-    std::fprintf(stderr, "tavro-replay: %s\n", e.what.c_str());
-    return 1;
-  }
-  HeadlessPlatform platform(glyphs, std::move(run));
+  const std::optional<GlyphSet> glyphs = loadPcGlyphsOrSay("tavro-replay");
+  if (!glyphs) return 1;
+  HeadlessPlatform platform(*glyphs, std::move(run));
   HeadlessEnd end;
   try {
     runProgram(platform);
@@ -157,7 +153,7 @@ int main(int argc, char** argv) {
   std::cout << platform.textScreen();
   std::cout.flush();
 
-  if (const DisplaySurface* last = platform.lastPictureOfRun()) {
+  if (const VideoState* last = platform.lastPictureOfRun()) {
     if (!options.dumpEnd.empty()) write(*last, options.dumpEnd, false);
     if (!options.pngEnd.empty()) write(*last, options.pngEnd, true);
   }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/screen_script.h"
 
@@ -24,14 +25,9 @@ int main(int argc, char** argv) {
                  err->message.c_str());
     return 2;
   }
-  GlyphSet glyphs;
-  try {
-    glyphs = loadPcGlyphs();
-  } catch (const GlyphLoadError& e) {
-    std::fprintf(stderr, "tavro-screen: %s\n", e.what.c_str());
-    return 1;
-  }
-  HeadlessPlatform platform(glyphs);
+  const std::optional<GlyphSet> glyphs = loadPcGlyphsOrSay("tavro-screen");
+  if (!glyphs) return 1;
+  HeadlessPlatform platform(*glyphs);
   Screen screen(platform);
   ScreenScriptRunner runner(screen);
   const std::optional<ScriptError> err =

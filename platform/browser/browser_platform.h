@@ -1,55 +1,29 @@
-// The browser backend: the program on a page's canvas. The picture is drawn at the display's
-// refresh moments as the native backends draw it, at its own size (320 x 200, or the text
-// screen's 640 x 200), and the page scales it. The program's thread is the page's: the pacer's
-// waits give the browser the thread (ASYNCIFY puts the program's stack aside), and nothing else
-// does. A run either takes keys from the page, paced, or replays a key script on the pass clock,
-// unpaced, and stops inside a chosen poll.
+// The browser backend: the program on a page's canvas, on the paced base of the interactive
+// backends. The picture is drawn at the display's refresh moments at its own size (320 x 200,
+// or the text screen's 640 x 200), and the page scales it. The program's thread is the page's:
+// the pacer's waits give the browser the thread (ASYNCIFY puts the program's stack aside), and
+// nothing else does. A run either takes keys from the page, paced, or replays a key script on
+// the pass clock, unpaced, and stops inside a chosen poll.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/key_queue.h"
-#include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/paced_platform.h"
+#include "platform/replay_script.h"
 #include "platform/text_screen.h"
 
 namespace tavro {
 
-// Thrown where a native backend would end the process; the entry catches it and returns, and
-// the page shows the end.
-struct BrowserEnd {
-  enum class Kind { exit, error, stopped };
-  int status = 0;
-  Kind kind = Kind::exit;
-};
-
-class BrowserPlatform final : public Platform {
+class BrowserPlatform final : public PacedPlatform {
  public:
-  struct ScriptedKey {
-    uint64_t pass = 1;  // enters the queue just before poll number `pass`
-    KeyPress key;
-  };
-  struct Replay {
-    std::vector<ScriptedKey> keys;
-    uint64_t passes = 1;  // stop inside this poll, before it takes a key
-  };
   struct Options {
     PaceSetting pace;
-    std::optional<Replay> replay;  // unpaced, whatever `pace` says
+    std::optional<ReplayScript> replay;  // unpaced, whatever `pace` says
   };
 
   BrowserPlatform(const GlyphSet& glyphs, Options options);
-
-  DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
-  void switchMode(uint8_t adapterMode) override;
-  void surfaceWritten(std::size_t bytes) override;
-  void writeText(std::string_view text) override;
-  const GlyphSet& glyphs() override { return glyphs_; }
-  std::optional<KeyPress> takeKey() override;
-  [[noreturn]] void exit(int status, EndReason reason) override;
 
  private:
   // Sleeps give the browser the thread. Unpaced, the pacer asks the time at every write and
@@ -69,21 +43,22 @@ class BrowserPlatform final : public Platform {
     std::chrono::nanoseconds last_{};
   };
 
-  void refresh();
-  void showPicture(bool evenIfUnchanged);
+  void takeDisplay() override;
+  void giveDisplayBack() override;
+  void showPicture(const VideoState& video) override;
+  void showText(std::string_view text) override;
+  void readInput() override;
+  void endRun() override;
+
+  void drawPicture(const VideoState& video, bool whole);
   void showTextScreen();
   [[noreturn]] void stop();
 
-  const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
-  std::optional<Replay> replay_;
+  std::optional<ReplayScript> replay_;
+  bool paced_;
   std::size_t nextKey_ = 0;
-  PageClock clock_;
-  Pacer pacer_;
-  KeyQueue queue_;
-  TextScreen text_;
-  bool textShown_ = true;
   uint64_t passes_ = 0;
+  TextScreen text_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> lastPicture_;
   std::array<uint8_t, 4> lastColours_{};

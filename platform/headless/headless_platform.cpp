@@ -57,7 +57,7 @@ void HeadlessPlatform::end(HeadlessEnd how) {
   throw how;
 }
 
-const DisplaySurface* HeadlessPlatform::lastPictureOfRun() const {
+const VideoState* HeadlessPlatform::lastPictureOfRun() const {
   if (final_ && isGraphicsMode(*final_)) return &*final_;
   if (lastGraphics_) return &*lastGraphics_;
   return final_ ? &*final_ : nullptr;

@@ -32,16 +32,16 @@ class HeadlessPlatform final : public Platform {
     std::vector<ScriptedKey> keys;
     // Stop inside poll number N, before it takes a key.
     std::optional<uint64_t> passLimit;
-    // Called at these polls, before the poll takes a key, with the surface as it stands.
+    // Called at these polls, before the poll takes a key, with the video state as it stands.
     std::vector<uint64_t> snapshotPasses;
-    std::function<void(uint64_t pass, const DisplaySurface&)> onSnapshot;
+    std::function<void(uint64_t pass, const VideoState&)> onSnapshot;
   };
 
   HeadlessPlatform(const GlyphSet& glyphs, Options options);
   explicit HeadlessPlatform(const GlyphSet& glyphs) : HeadlessPlatform(glyphs, Options{}) {}
 
   DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
+  void attach(const VideoState& video) override { surface_ = &video; }
   void switchMode(uint8_t adapterMode) override;
   void surfaceWritten(std::size_t bytes) override { bytesWritten_ += bytes; }
   void writeText(std::string_view text) override { text_.append(text); }
@@ -55,17 +55,17 @@ class HeadlessPlatform final : public Platform {
   uint64_t passes() const { return passes_; }
   std::size_t bytesWritten() const { return bytesWritten_; }
   const std::string& textScreen() const { return text_; }
-  // The surface as it stood when the display last left a graphics mode, if it ever did.
-  const std::optional<DisplaySurface>& lastGraphicsPicture() const { return lastGraphics_; }
-  // The surface as it stood when the run ended (the screen layer may be gone by then).
-  const std::optional<DisplaySurface>& finalSurface() const { return final_; }
-  // The last graphics picture before the run ended: the surface itself when the run ended in a
+  // The video state as it stood when the display last left a graphics mode, if it ever did.
+  const std::optional<VideoState>& lastGraphicsPicture() const { return lastGraphics_; }
+  // The video state as it stood when the run ended (the screen layer may be gone by then).
+  const std::optional<VideoState>& finalSurface() const { return final_; }
+  // The last graphics picture before the run ended: the video state itself when the run ended in a
   // graphics mode, else the picture the display last left; empty when it never showed one.
-  const DisplaySurface* lastPictureOfRun() const;
+  const VideoState* lastPictureOfRun() const;
 
  private:
   const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
+  const VideoState* surface_ = nullptr;
   Options options_;
   std::size_t nextKey_ = 0;
   std::size_t nextSnapshot_ = 0;
@@ -73,8 +73,8 @@ class HeadlessPlatform final : public Platform {
   uint64_t passes_ = 0;
   std::size_t bytesWritten_ = 0;
   std::string text_;
-  std::optional<DisplaySurface> lastGraphics_;
-  std::optional<DisplaySurface> final_;
+  std::optional<VideoState> lastGraphics_;
+  std::optional<VideoState> final_;
 
   [[noreturn]] void end(HeadlessEnd how);
 };

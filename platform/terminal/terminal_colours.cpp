@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "screen/display_surface.h"
+#include "pc/video_state.h"
 
 namespace tavro {
 namespace {

@@ -3,35 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/picture.h"
-
 namespace tavro {
-namespace {
-
-constexpr int kShapeWidth = 320;  // the picture's shape, in cells and half cells at full size
-constexpr int kShapeHeight = 200;
-
-}  // namespace
 
 PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   PictureLayout l;
   l.columns = std::max(columns, 0);
   l.rows = std::max(rows, 0);
   l.halfBlocks = halfBlocks;
-  if (l.columns >= kShapeWidth && 2 * l.rows >= kShapeHeight) {
-    l.width = kShapeWidth;
-    l.height = kShapeHeight;
+  if (l.columns >= kScreenWidth && 2 * l.rows >= kScreenHeight) {
+    l.width = kScreenWidth;
+    l.height = kScreenHeight;
   } else {
     // The larger of the two reductions that fit, in whole pixels; the height kept even so that
     // every cell has both its pixels.
-    const long across = static_cast<long>(l.columns) * kShapeHeight;
-    const long down = 2L * l.rows * kShapeWidth;
+    const long across = static_cast<long>(l.columns) * kScreenHeight;
+    const long down = 2L * l.rows * kScreenWidth;
     if (across <= down) {
       l.width = l.columns;
-      l.height = static_cast<int>(across / kShapeWidth);
+      l.height = static_cast<int>(across / kScreenWidth);
     } else {
       l.height = 2 * l.rows;
-      l.width = static_cast<int>(down / kShapeHeight);
+      l.width = static_cast<int>(down / kScreenHeight);
     }
     l.height -= l.height % 2;
     if (l.width == 0 || l.height == 0) l.width = l.height = 0;
@@ -41,10 +33,10 @@ PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   return l;
 }
 
-void PictureRenderer::countBlockRow(const DisplaySurface& s, int by) {
+void PictureRenderer::countBlockRow(const VideoState& s, int by) {
   const int w = pictureWidth(s);
-  const int y0 = by * kShapeHeight / blocksDown_;
-  const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+  const int y0 = by * kScreenHeight / blocksDown_;
+  const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
   for (int bx = 0; bx < blocksAcross_; ++bx) {
     const int x0 = bx * w / blocksAcross_;
     const int x1 = std::max((bx + 1) * w / blocksAcross_, x0 + 1);
@@ -87,20 +79,20 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
   return best;
 }
 
-void PictureRenderer::placeOnTextGrid(const DisplaySurface& s) {
+void PictureRenderer::placeOnTextGrid(const VideoState& s) {
   showsText_ = !glyphs_.empty() && isFourColourMode(s);
   textColumnOf_.clear();
   textRowOf_.clear();
   if (!showsText_) return;
   std::vector<int> starts;
-  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kShapeWidth / blocksAcross_);
-  textColumnOf_ = tavro::placeOnTextGrid(starts, kShapeWidth);
+  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kScreenWidth / blocksAcross_);
+  textColumnOf_ = tavro::placeOnTextGrid(starts, kScreenWidth);
   starts.clear();
   const int blocksPerRow = layout_.halfBlocks ? 2 : 1;
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    starts.push_back(blocksPerRow * r * kShapeHeight / blocksDown_);
+    starts.push_back(blocksPerRow * r * kScreenHeight / blocksDown_);
   }
-  textRowOf_ = tavro::placeOnTextGrid(starts, kShapeHeight);
+  textRowOf_ = tavro::placeOnTextGrid(starts, kScreenHeight);
 }
 
 // A terminal cell shows text where every text cell it covers has terminal cells of its own: the
@@ -111,7 +103,7 @@ void PictureRenderer::showText(int r, PictureCell* row) const {
   const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
   if (!down.owned) return;
   const auto textAt = [&](int i, int j) -> const TextCell& {
-    return text_[static_cast<size_t>(j * kTextGridColumns + i)];
+    return text_[static_cast<size_t>(j * kPictureTextColumns + i)];
   };
   for (int x = 0; x < layout_.width; ++x) {
     const TextGridPlace across = textColumnOf_[static_cast<size_t>(x)];
@@ -134,21 +126,32 @@ void PictureRenderer::showText(int r, PictureCell* row) const {
   }
 }
 
-bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layout,
+bool PictureRenderer::render(const VideoState& s, const PictureLayout& layout,
                              std::vector<PictureCell>& cells) {
-  const int cellRows = layout.cellRows();
-  const std::size_t cellCount = static_cast<size_t>(layout.width) * static_cast<size_t>(cellRows);
+  const std::size_t cellCount =
+      static_cast<size_t>(layout.width) * static_cast<size_t>(layout.cellRows());
   const bool all = layout != layout_ || cells.size() != cellCount || s.adapterMode != adapterMode_;
   layout_ = layout;
   adapterMode_ = s.adapterMode;
   cells.resize(cellCount);
-  rowsRedone_.assign(static_cast<size_t>(cellRows), 0);
+  rowsRedone_.assign(static_cast<size_t>(layout.cellRows()), 0);
   if (layout.width == 0) return false;
 
-  // The picture rows that changed.
-  std::array<bool, kShapeHeight> changed{};
+  ChangedRows changed{};
+  if (!takeChangedRows(s, all, changed)) return false;
+  const bool fullSize = layout.halfBlocks && layout.width == kScreenWidth &&
+                        layout.height == kScreenHeight && pictureWidth(s) == kScreenWidth;
+  if (fullSize) {
+    renderFullSize(s, changed, cells);
+  } else {
+    renderReduced(s, changed, all, cells);
+  }
+  return true;
+}
+
+bool PictureRenderer::takeChangedRows(const VideoState& s, bool all, ChangedRows& changed) {
   bool any = false;
-  for (int y = 0; y < kShapeHeight; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     const auto offset = static_cast<std::ptrdiff_t>(y * kBytesPerRow);
     const uint8_t* now = s.pixels.data() + offset;
     uint8_t* before = picture_.data() + offset;
@@ -158,84 +161,95 @@ bool PictureRenderer::render(const DisplaySurface& s, const PictureLayout& layou
       any = true;
     }
   }
-  if (!any) return false;
-  const auto cell = [&](int r, int x) -> PictureCell& {
-    return cells[static_cast<size_t>(r * layout.width + x)];
-  };
+  return any;
+}
 
-  const bool fullSize = layout.halfBlocks && layout.width == kShapeWidth &&
-                        layout.height == kShapeHeight && pictureWidth(s) == kShapeWidth;
-  if (fullSize) {
-    // Every pixel its own: the cell's two pixels as they are.
-    for (int r = 0; r < cellRows; ++r) {
-      const int y = 2 * r;
-      if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
-      rowsRedone_[static_cast<size_t>(r)] = 1;
-      for (int x = 0; x < layout.width; ++x) {
-        cell(r, x) = PictureCell{pictureIndex(s, x, y), pictureIndex(s, x, y + 1)};
-      }
+// Every pixel its own: the cell's two pixels as they are.
+void PictureRenderer::renderFullSize(const VideoState& s, const ChangedRows& changed,
+                                     std::vector<PictureCell>& cells) {
+  for (int r = 0; r < layout_.cellRows(); ++r) {
+    const int y = 2 * r;
+    if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
+    rowsRedone_[static_cast<size_t>(r)] = 1;
+    PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
+    for (int x = 0; x < layout_.width; ++x) {
+      row[x] = PictureCell{pictureIndex(s, x, y), pictureIndex(s, x, y + 1)};
     }
-    return true;
   }
+}
 
-  // Reduced: count the blocks of the rows that changed, then work out the cells that those
-  // counts reach (a block's colour depends on the blocks around it).
-  blocksAcross_ = layout.width;
-  blocksDown_ = layout.halfBlocks ? layout.height : cellRows;
+// Counts the blocks of the rows that changed, then works out the cells that those counts reach
+// (a block's colour depends on the blocks around it).
+void PictureRenderer::renderReduced(const VideoState& s, const ChangedRows& changed, bool all,
+                                    std::vector<PictureCell>& cells) {
+  blocksAcross_ = layout_.width;
+  blocksDown_ = layout_.halfBlocks ? layout_.height : layout_.cellRows();
   if (all) {
     counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
     placeOnTextGrid(s);
   }
+  recountBlockRows(s, changed);
+  const TextRows textChanged = recogniseChangedText(s, changed);
+  for (int r = 0; r < layout_.cellRows(); ++r) {
+    const int upper = layout_.halfBlocks ? 2 * r : r;
+    const int lower = layout_.halfBlocks ? 2 * r + 1 : r;
+    if (!countsReach(upper) && !countsReach(lower) && !textReaches(r, textChanged)) continue;
+    rowsRedone_[static_cast<size_t>(r)] = 1;
+    PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
+    for (int x = 0; x < layout_.width; ++x) {
+      PictureCell& c = row[x];
+      c.upper = blockColour(x, upper);
+      c.lower = layout_.halfBlocks ? blockColour(x, lower) : c.upper;
+      c.character = 0;
+    }
+    if (showsText_) showText(r, row);
+  }
+}
+
+void PictureRenderer::recountBlockRows(const VideoState& s, const ChangedRows& changed) {
   blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
   for (int by = 0; by < blocksDown_; ++by) {
-    const int y0 = by * kShapeHeight / blocksDown_;
-    const int y1 = std::max((by + 1) * kShapeHeight / blocksDown_, y0 + 1);
+    const int y0 = by * kScreenHeight / blocksDown_;
+    const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
     bool dirty = false;
     for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
     if (!dirty) continue;
     countBlockRow(s, by);
     blockRowsRecounted_[static_cast<size_t>(by)] = 1;
   }
-  // The text rows that changed: their cells recognised again, and every cell row of theirs
-  // worked out again, since a cell shown as text may no longer be one.
-  std::array<bool, kTextGridRows> textChanged{};
-  if (showsText_) {
-    for (int j = 0; j < kTextGridRows; ++j) {
-      const auto first = changed.begin() + j * kTextCellPixels;
-      if (std::find(first, first + kTextCellPixels, true) == first + kTextCellPixels) continue;
-      textChanged[static_cast<size_t>(j)] = true;
-      for (int i = 0; i < kTextGridColumns; ++i) {
-        text_[static_cast<size_t>(j * kTextGridColumns + i)] = recogniseTextCell(s, glyphs_, i, j);
-      }
+}
+
+// The text rows that changed: their cells recognised again, and every cell row of theirs to be
+// worked out again, since a cell shown as text may no longer be one.
+PictureRenderer::TextRows PictureRenderer::recogniseChangedText(const VideoState& s,
+                                                                const ChangedRows& changed) {
+  TextRows textChanged{};
+  if (!showsText_) return textChanged;
+  for (int j = 0; j < kPictureTextRows; ++j) {
+    const auto first = changed.begin() + j * kGlyphPixels;
+    if (std::find(first, first + kGlyphPixels, true) == first + kGlyphPixels) continue;
+    textChanged[static_cast<size_t>(j)] = true;
+    for (int i = 0; i < kPictureTextColumns; ++i) {
+      text_[static_cast<size_t>(j * kPictureTextColumns + i)] = recogniseTextCell(s, glyphs_, i, j);
     }
   }
-  const auto reached = [&](int by) {
-    for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
-      if (blockRowsRecounted_[static_cast<size_t>(y)] != 0) return true;
-    }
-    return false;
-  };
-  for (int r = 0; r < cellRows; ++r) {
-    const int upper = layout.halfBlocks ? 2 * r : r;
-    const int lower = layout.halfBlocks ? 2 * r + 1 : r;
-    bool text = false;
-    if (showsText_) {
-      const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
-      for (int j = down.index; j <= down.last; ++j) {
-        text = text || textChanged[static_cast<size_t>(j)];
-      }
-    }
-    if (!reached(upper) && !reached(lower) && !text) continue;
-    rowsRedone_[static_cast<size_t>(r)] = 1;
-    for (int x = 0; x < layout.width; ++x) {
-      PictureCell& c = cell(r, x);
-      c.upper = blockColour(x, upper);
-      c.lower = layout.halfBlocks ? blockColour(x, lower) : c.upper;
-      c.character = 0;
-    }
-    if (showsText_) showText(r, &cell(r, 0));
+  return textChanged;
+}
+
+bool PictureRenderer::countsReach(int by) const {
+  for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
+    if (blockRowsRecounted_[static_cast<size_t>(y)] != 0) return true;
   }
-  return true;
+  return false;
+}
+
+bool PictureRenderer::textReaches(int r, const TextRows& textChanged) const {
+  if (!showsText_) return false;
+  const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
+  for (int j = down.index; j <= down.last; ++j) {
+    if (textChanged[static_cast<size_t>(j)]) return true;
+  }
+  return false;
 }
 
 }  // namespace tavro

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/video_state.h"
 #include "platform/terminal/terminal_text_cells.h"
-#include "screen/display_surface.h"
 
 namespace tavro {
 
@@ -55,16 +55,28 @@ class PictureRenderer {
 
   // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the picture;
   // false when no cell row had to be worked out again. A new layout or a new `cells` redoes all.
-  bool render(const DisplaySurface& s, const PictureLayout& layout,
-              std::vector<PictureCell>& cells);
+  bool render(const VideoState& s, const PictureLayout& layout, std::vector<PictureCell>& cells);
   // Whether the last `render` worked out cell row `row` again.
   bool rowRedone(int row) const { return rowsRedone_[static_cast<std::size_t>(row)] != 0; }
 
  private:
   using Counts = std::array<uint16_t, 4>;
-  void countBlockRow(const DisplaySurface& s, int by);
+  using ChangedRows = std::array<bool, kScreenHeight>;
+  using TextRows = std::array<bool, kPictureTextRows>;
+  // Which picture rows changed since the last call (all of them when `all`), taken in.
+  bool takeChangedRows(const VideoState& s, bool all, ChangedRows& changed);
+  void renderFullSize(const VideoState& s, const ChangedRows& changed,
+                      std::vector<PictureCell>& cells);
+  void renderReduced(const VideoState& s, const ChangedRows& changed, bool all,
+                     std::vector<PictureCell>& cells);
+  void recountBlockRows(const VideoState& s, const ChangedRows& changed);
+  TextRows recogniseChangedText(const VideoState& s, const ChangedRows& changed);
+  // Whether block row `by` takes a colour from a recounted row; cell row `r` a changed text row.
+  bool countsReach(int by) const;
+  bool textReaches(int r, const TextRows& textChanged) const;
+  void countBlockRow(const VideoState& s, int by);
   uint8_t blockColour(int bx, int by) const;
-  void placeOnTextGrid(const DisplaySurface& s);
+  void placeOnTextGrid(const VideoState& s);
   void showText(int r, PictureCell* row) const;
 
   PictureLayout layout_;
@@ -78,7 +90,7 @@ class PictureRenderer {
 
   GlyphLookup glyphs_;
   bool showsText_ = false;  // in the current layout and mode
-  std::array<TextCell, kTextGridColumns * kTextGridRows> text_{};
+  std::array<TextCell, kPictureTextColumns * kPictureTextRows> text_{};
   std::vector<TextGridPlace> textColumnOf_;  // per terminal column
   std::vector<TextGridPlace> textRowOf_;     // per cell row
 };

@@ -13,11 +13,10 @@
 
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
-#include "platform/fp_environment.h"
-#include "platform/picture.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_restore.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/terminal/write_all.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -37,15 +36,6 @@ short pairOf(uint8_t upper, uint8_t lower) {
   return static_cast<short>(1 + upper * 4 + lower);
 }
 
-void writeAll(const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, length);
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
-
 int terminalWidth() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
@@ -63,13 +53,9 @@ struct TerminalPlatform::Curses {
   std::array<int, 16> terminalColours{};
 };
 
-bool TerminalPlatform::reachable() {
-  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-}
-
 TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
-    : glyphs_(glyphs), pacer_(clock_, options.pace) {
-  if (!reachable()) {
+    : PacedPlatform(glyphs, options.pace) {
+  if (!terminalReachable()) {
     throw PlatformStartError{"standard input and output are not a terminal"};
   }
   if (tcgetattr(STDIN_FILENO, &inputModes_) != 0 || tcgetattr(STDOUT_FILENO, &outputModes_) != 0) {
@@ -81,7 +67,7 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   // Text shown as the characters that the locale writes in one cell each.
   renderer_ = PictureRenderer(
-      GlyphLookup(glyphs_, [](char32_t c) { return wcwidth(static_cast<wchar_t>(c)) == 1; }));
+      GlyphLookup(glyphs, [](char32_t c) { return wcwidth(static_cast<wchar_t>(c)) == 1; }));
   std::string problem;
   const std::optional<TerminfoFacts> facts = readTerminfo(STDOUT_FILENO, problem);
   if (!facts) throw PlatformStartError{problem};
@@ -104,8 +90,7 @@ void TerminalPlatform::takeTerminal() {
   curses->screen = newterm(nullptr, stdout, stdin);
   if (curses->screen == nullptr) {
     terminal_restore::restoreNow();
-    std::fputs("tavro: the terminal cannot be set up for drawing\n", stderr);
-    std::_Exit(1);
+    endAfterFailure("the terminal cannot be set up for drawing");
   }
   set_escdelay(kEscapeDelayMs);
   raw();
@@ -144,28 +129,7 @@ void TerminalPlatform::giveTerminalBack() {
   terminal_restore::removeSignalHandlers();
 }
 
-void TerminalPlatform::switchMode(uint8_t adapterMode) {
-  FpEnvironmentKept kept;
-  const bool graphics =
-      adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
-  if (graphics && !curses_) takeTerminal();
-  if (!graphics && curses_) giveTerminalBack();
-}
-
-void TerminalPlatform::surfaceWritten(std::size_t bytes) {
-  FpEnvironmentKept kept;
-  if (pacer_.written(bytes)) showPicture();
-}
-
-std::optional<KeyPress> TerminalPlatform::takeKey() {
-  FpEnvironmentKept kept;
-  if (pacer_.polled()) showPicture();
-  readKeys();
-  return queue_.pop();
-}
-
-void TerminalPlatform::writeText(std::string_view text) {
-  FpEnvironmentKept kept;
+void TerminalPlatform::showText(std::string_view text) {
   std::string out;
   const int width = terminalWidth();
   if (wrapsAtMargin_ && width > 0) {
@@ -175,16 +139,7 @@ void TerminalPlatform::writeText(std::string_view text) {
     out += '\r';
   }
   out += cp437ToLocaleText(text);
-  writeAll(out.data(), out.size());
-}
-
-void TerminalPlatform::exit(int status, EndReason) {
-  {
-    FpEnvironmentKept kept;
-    if (curses_) giveTerminalBack();
-  }
-  std::fflush(nullptr);
-  std::exit(status);
+  writeAll(STDOUT_FILENO, out.data(), out.size());
 }
 
 void TerminalPlatform::readKeys() {
@@ -201,12 +156,12 @@ void TerminalPlatform::readKeys() {
       }
       const char* name = c > KEY_MAX ? keyname(static_cast<int>(c)) : nullptr;
       decoder_.feed(TerminalInput::keyCode(c, name ? std::string_view(name) : std::string_view()),
-                    queue_);
+                    keyQueue());
     } else {
-      decoder_.feed(TerminalInput::character(static_cast<char32_t>(c)), queue_);
+      decoder_.feed(TerminalInput::character(static_cast<char32_t>(c)), keyQueue());
     }
   }
-  decoder_.endOfInput(queue_);
+  decoder_.endOfInput(keyQueue());
   if (resized) relayout();
 }
 
@@ -266,17 +221,17 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
   mvwadd_wch(stdscr, row, column, &c);
 }
 
-void TerminalPlatform::showPicture() {
+void TerminalPlatform::showPicture(const VideoState& video) {
   readKeys();  // takes in a resize before drawing
-  if (!curses_ || surface_ == nullptr || !isGraphicsMode(*surface_)) return;
-  const std::array<uint8_t, 4> colours = pictureColours(*surface_);
+  if (!curses_) return;
+  const std::array<uint8_t, 4> colours = pictureColours(video);
   if (colours != colours_) {
     setColourPairs(colours);
     // Cells keep their pairs, but the terminal must be told the new colours.
     clearok(curscr, TRUE);
     fullRedraw_ = true;
   }
-  const bool changed = renderer_.render(*surface_, layout_, cells_);
+  const bool changed = renderer_.render(video, layout_, cells_);
   if (!changed && !fullRedraw_) return;
   for (int r = 0; r < layout_.cellRows(); ++r) {
     if (!fullRedraw_ && !renderer_.rowRedone(r)) continue;

@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_queue.h"
-#include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/paced_platform.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace tavro {
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public PacedPlatform {
  public:
   struct Options {
     PaceSetting pace;
@@ -33,35 +31,23 @@ class TerminalPlatform final : public Platform {
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-  // Standard input and output are terminals.
-  static bool reachable();
-
-  DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
-  void switchMode(uint8_t adapterMode) override;
-  void surfaceWritten(std::size_t bytes) override;
-  // On the main screen, at the start of a new line.
-  void writeText(std::string_view text) override;
-  const GlyphSet& glyphs() override { return glyphs_; }
-  std::optional<KeyPress> takeKey() override;
-  [[noreturn]] void exit(int status, EndReason reason) override;
-
  private:
   struct Curses;  // ncurses' screen and what depends on the terminal's colours
+
+  void takeDisplay() override { takeTerminal(); }
+  void giveDisplayBack() override { giveTerminalBack(); }
+  void showPicture(const VideoState& video) override;
+  // On the main screen, at the start of a new line.
+  void showText(std::string_view text) override;
+  void readInput() override { readKeys(); }
 
   void takeTerminal();
   void giveTerminalBack();
   void readKeys();
-  void showPicture();
   void relayout();
   void setColourPairs(const std::array<uint8_t, 4>& colours);
   void drawCell(int row, int column, const PictureCell& cell);
 
-  const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
-  SteadyClock clock_;
-  Pacer pacer_;
-  KeyQueue queue_;
   TerminalKeyDecoder decoder_;
   std::unique_ptr<Curses> curses_;  // while the terminal is taken
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/terminal/write_all.h"
+
 namespace tavro::terminal_restore {
 namespace {
 
@@ -24,16 +26,6 @@ struct Record {
   std::array<struct sigaction, kSignals.size()> previous{};
 };
 Record saved;
-
-void writeAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that hung up takes nothing more
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
 
 extern "C" void onEndingSignal(int signal) {
   const int savedErrno = errno;

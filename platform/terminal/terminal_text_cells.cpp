@@ -42,13 +42,12 @@ GlyphLookup::GlyphLookup(const GlyphSet& glyphs, const std::function<bool(char32
   }
 }
 
-TextCell recogniseTextCell(const DisplaySurface& s, const GlyphLookup& glyphs, int column,
-                           int row) {
+TextCell recogniseTextCell(const VideoState& s, const GlyphLookup& glyphs, int column, int row) {
   const uint8_t* p =
-      s.pixels.data() + static_cast<std::size_t>(row * kTextCellPixels * kBytesPerRow + column * 2);
+      s.pixels.data() + static_cast<std::size_t>(row * kGlyphPixels * kBytesPerRow + column * 2);
   unsigned ink = 0;
   uint64_t rows = 0;
-  for (int y = 0; y < kTextCellPixels; ++y, p += kBytesPerRow) {
+  for (int y = 0; y < kGlyphPixels; ++y, p += kBytesPerRow) {
     // The cell's 8 pixels of this row, the leftmost in the two highest bits.
     const unsigned pair = static_cast<unsigned>(p[0]) << 8 | p[1];
     // The lower bit of each pixel's two set where the pixel is not index 0.
@@ -68,16 +67,16 @@ TextCell recogniseTextCell(const DisplaySurface& s, const GlyphLookup& glyphs, i
 std::vector<TextGridPlace> placeOnTextGrid(const std::vector<int>& starts, int pixels) {
   const std::size_t cells = starts.size();
   std::vector<TextGridPlace> places(cells);
-  std::vector<uint8_t> owned(static_cast<std::size_t>(pixels / kTextCellPixels + 1), 0);
-  for (const int first : starts) owned[static_cast<std::size_t>(first / kTextCellPixels)] = 1;
+  std::vector<uint8_t> owned(static_cast<std::size_t>(pixels / kGlyphPixels + 1), 0);
+  for (const int first : starts) owned[static_cast<std::size_t>(first / kGlyphPixels)] = 1;
   int previous = -1;
   for (std::size_t k = 0; k < cells; ++k) {
     const int first = starts[k];
     const int end = k + 1 < cells ? starts[k + 1] : pixels;
-    const int index = first / kTextCellPixels;
+    const int index = first / kGlyphPixels;
     TextGridPlace& p = places[k];
     p.index = static_cast<uint8_t>(index);
-    p.last = static_cast<uint8_t>((end - 1) / kTextCellPixels);
+    p.last = static_cast<uint8_t>((end - 1) / kGlyphPixels);
     p.first = index != previous;
     p.owned = true;
     for (int g = index + 1; g <= p.last; ++g) {

@@ -9,14 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/glyphs.h"
-#include "screen/display_surface.h"
+#include "pc/code_page_437.h"
+#include "pc/glyph.h"
+#include "pc/video_state.h"
 
 namespace tavro {
-
-inline constexpr int kTextGridColumns = 40;
-inline constexpr int kTextGridRows = 25;
-inline constexpr int kTextCellPixels = 8;
 
 // What a cell of the text grid holds: the glyph of `code` in ink `ink` (not 0), or nothing but
 // index 0 (blank), or neither (a picture).
@@ -52,7 +49,7 @@ class GlyphLookup {
 
 // Text cell (column, row), 0-based, of the four-colour picture: a glyph of `glyphs` when every
 // pixel of the cell is index 0 or one same ink and the ink's pixels are that glyph.
-TextCell recogniseTextCell(const DisplaySurface& s, const GlyphLookup& glyphs, int column, int row);
+TextCell recogniseTextCell(const VideoState& s, const GlyphLookup& glyphs, int column, int row);
 
 // Where a terminal column (or cell row) of a reduced picture stands on the text grid: the text
 // columns (rows) it covers, from the one its first pixel lies in, whether it is the first

@@ -1,66 +1,49 @@
 #include "platform/window/window_keys.h"
 
+#include <span>
+
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
 namespace tavro {
 namespace {
 
+struct KeyOf {
+  SDL_Keycode key;
+  PcKey pc;
+};
+
+// The editing and cursor keys, wherever they stand.
+constexpr KeyOf kEditingKeys[] = {
+    {SDLK_HOME, PcKey::home},     {SDLK_UP, PcKey::up},
+    {SDLK_PAGEUP, PcKey::pageUp}, {SDLK_LEFT, PcKey::left},
+    {SDLK_RIGHT, PcKey::right},   {SDLK_END, PcKey::end},
+    {SDLK_DOWN, PcKey::down},     {SDLK_PAGEDOWN, PcKey::pageDown},
+    {SDLK_INSERT, PcKey::insert}, {SDLK_DELETE, PcKey::del},
+};
+
+// The keypad without Num Lock: the same keys, and 5 in the middle.
+constexpr KeyOf kKeypadKeys[] = {
+    {SDLK_KP_7, PcKey::home},   {SDLK_KP_8, PcKey::up},       {SDLK_KP_9, PcKey::pageUp},
+    {SDLK_KP_4, PcKey::left},   {SDLK_KP_5, PcKey::centre},   {SDLK_KP_6, PcKey::right},
+    {SDLK_KP_1, PcKey::end},    {SDLK_KP_2, PcKey::down},     {SDLK_KP_3, PcKey::pageDown},
+    {SDLK_KP_0, PcKey::insert}, {SDLK_KP_PERIOD, PcKey::del},
+};
+
+std::optional<PcKey> find(std::span<const KeyOf> table, SDL_Keycode key) {
+  for (const KeyOf& k : table) {
+    if (k.key == key) return k.pc;
+  }
+  return std::nullopt;
+}
+
 std::optional<PcKey> pcKeyOf(SDL_Keycode key, bool numLock) {
   if (key >= SDLK_F1 && key <= SDLK_F12) {
     return static_cast<PcKey>(static_cast<int>(PcKey::f1) + (key - SDLK_F1));
   }
-  switch (key) {
-    case SDLK_HOME:
-      return PcKey::home;
-    case SDLK_UP:
-      return PcKey::up;
-    case SDLK_PAGEUP:
-      return PcKey::pageUp;
-    case SDLK_LEFT:
-      return PcKey::left;
-    case SDLK_RIGHT:
-      return PcKey::right;
-    case SDLK_END:
-      return PcKey::end;
-    case SDLK_DOWN:
-      return PcKey::down;
-    case SDLK_PAGEDOWN:
-      return PcKey::pageDown;
-    case SDLK_INSERT:
-      return PcKey::insert;
-    case SDLK_DELETE:
-      return PcKey::del;
-    default:
-      break;
-  }
+  if (const std::optional<PcKey> pc = find(kEditingKeys, key)) return pc;
   if (numLock) return std::nullopt;  // the keypad types digits
-  switch (key) {
-    case SDLK_KP_7:
-      return PcKey::home;
-    case SDLK_KP_8:
-      return PcKey::up;
-    case SDLK_KP_9:
-      return PcKey::pageUp;
-    case SDLK_KP_4:
-      return PcKey::left;
-    case SDLK_KP_5:
-      return PcKey::centre;
-    case SDLK_KP_6:
-      return PcKey::right;
-    case SDLK_KP_1:
-      return PcKey::end;
-    case SDLK_KP_2:
-      return PcKey::down;
-    case SDLK_KP_3:
-      return PcKey::pageDown;
-    case SDLK_KP_0:
-      return PcKey::insert;
-    case SDLK_KP_PERIOD:
-      return PcKey::del;
-    default:
-      return std::nullopt;
-  }
+  return find(kKeypadKeys, key);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
 #include "platform/fp_environment.h"
-#include "platform/picture.h"
 
 namespace tavro {
 namespace {
@@ -41,7 +40,7 @@ bool isInvisibleFallback(const char* driver, const char* asked) {
 }
 
 WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
-    : glyphs_(glyphs), clock_(*this), pacer_(clock_, options.pace) {
+    : PacedPlatform(glyphs, options.pace, std::make_unique<EventClock>(*this)) {
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   FpEnvironmentKept kept;
@@ -76,10 +75,10 @@ void WindowPlatform::openWindow() {
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (window_ == nullptr || renderer_ == nullptr) {
-    std::fprintf(stderr, "tavro: the window cannot be opened: %s\n", SDL_GetError());
+    const std::string why = SDL_GetError();
     closeWindow();
     SDL_Quit();
-    std::_Exit(1);
+    endAfterFailure("the window cannot be opened: " + why);
   }
   SDL_SetWindowMinimumSize(window_, 160, 120);
   SDL_StartTextInput();
@@ -100,41 +99,10 @@ void WindowPlatform::closeWindow() {
   textureWidth_ = 0;
 }
 
-void WindowPlatform::switchMode(uint8_t adapterMode) {
-  FpEnvironmentKept kept;
-  const bool graphics =
-      adapterMode >= adapter::kGraphics320 && adapterMode <= adapter::kGraphics640;
-  if (graphics && window_ == nullptr) openWindow();
-  if (!graphics && window_ != nullptr) closeWindow();
-}
-
-void WindowPlatform::surfaceWritten(std::size_t bytes) {
-  FpEnvironmentKept kept;
-  if (pacer_.written(bytes)) showPicture(false);
-}
-
-std::optional<KeyPress> WindowPlatform::takeKey() {
-  FpEnvironmentKept kept;
-  if (pacer_.polled()) showPicture(false);
-  takeEvents();
-  return queue_.pop();
-}
-
-void WindowPlatform::writeText(std::string_view text) {
-  FpEnvironmentKept kept;
+void WindowPlatform::showText(std::string_view text) {
   const std::string out = cp437ToLocaleText(text);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
-}
-
-void WindowPlatform::exit(int status, EndReason) {
-  {
-    FpEnvironmentKept kept;
-    closeWindow();
-    SDL_Quit();
-  }
-  std::fflush(nullptr);
-  std::exit(status);
 }
 
 void WindowPlatform::powerOff() {
@@ -157,13 +125,13 @@ void WindowPlatform::takeEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_TEXTINPUT:
-        if (window_ != nullptr && keys_.handle(event, queue_)) toggleFullScreen();
+        if (window_ != nullptr && keys_.handle(event, keyQueue())) toggleFullScreen();
         break;
       default:
         break;
     }
   }
-  if (showAgain) showPicture(true);
+  if (showAgain && video() != nullptr) showPicture(*video(), true);
 }
 
 void WindowPlatform::toggleFullScreen() {
@@ -171,9 +139,8 @@ void WindowPlatform::toggleFullScreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void WindowPlatform::showPicture(bool evenIfUnchanged) {
-  if (window_ == nullptr || surface_ == nullptr || !isGraphicsMode(*surface_)) return;
-  const DisplaySurface& s = *surface_;
+void WindowPlatform::showPicture(const VideoState& s, bool evenIfUnchanged) {
+  if (window_ == nullptr || !isGraphicsMode(s)) return;
   int outputWidth = 0;
   int outputHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
@@ -192,15 +159,15 @@ void WindowPlatform::showPicture(bool evenIfUnchanged) {
   if (texture_ == nullptr || textureWidth_ != width) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, kPictureHeight);
+                                 width, kScreenHeight);
     if (texture_ == nullptr) return;
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // crisp pixels
     textureWidth_ = width;
-    argb_.assign(static_cast<std::size_t>(width) * kPictureHeight, 0);
+    argb_.assign(static_cast<std::size_t>(width) * kScreenHeight, 0);
   }
   std::array<uint32_t, 4> argb{};
   for (std::size_t i = 0; i < 4; ++i) argb[i] = argbOf(colours[i]);
-  for (int y = 0; y < kPictureHeight; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     uint32_t* row = argb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (int x = 0; x < width; ++x) row[x] = argb[pictureIndex(s, x, y)];
   }

@@ -9,9 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/key_queue.h"
-#include "platform/pacing.h"
-#include "platform/platform.h"
+#include "platform/paced_platform.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_layout.h"
 
@@ -24,7 +22,7 @@ inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
 // SDL_VIDEODRIVER (`asked`, may be null).
 bool isInvisibleFallback(const char* driver, const char* asked);
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public PacedPlatform {
  public:
   struct Options {
     PaceSetting pace;
@@ -35,15 +33,6 @@ class WindowPlatform final : public Platform {
   ~WindowPlatform() override;
   WindowPlatform(const WindowPlatform&) = delete;
   WindowPlatform& operator=(const WindowPlatform&) = delete;
-
-  DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const DisplaySurface& surface) override { surface_ = &surface; }
-  void switchMode(uint8_t adapterMode) override;
-  void surfaceWritten(std::size_t bytes) override;
-  void writeText(std::string_view text) override;
-  const GlyphSet& glyphs() override { return glyphs_; }
-  std::optional<KeyPress> takeKey() override;
-  [[noreturn]] void exit(int status, EndReason reason) override;
 
   // The open window, if any.
   SDL_Window* window() const { return window_; }
@@ -60,18 +49,21 @@ class WindowPlatform final : public Platform {
     WindowPlatform& owner_;
   };
 
+  void takeDisplay() override { openWindow(); }
+  void giveDisplayBack() override { closeWindow(); }
+  void showPicture(const VideoState& video) override { showPicture(video, false); }
+  // On standard output, the terminal the program was started from.
+  void showText(std::string_view text) override;
+  void readInput() override { takeEvents(); }
+  void endRun() override { SDL_Quit(); }
+
   void openWindow();
   void closeWindow();
   void takeEvents();
-  void showPicture(bool evenIfUnchanged);
+  void showPicture(const VideoState& video, bool evenIfUnchanged);
   void toggleFullScreen();
   [[noreturn]] void powerOff();
 
-  const GlyphSet& glyphs_;
-  const DisplaySurface* surface_ = nullptr;
-  EventClock clock_;
-  Pacer pacer_;
-  KeyQueue queue_;
   WindowKeys keys_;
 
   SDL_Window* window_ = nullptr;

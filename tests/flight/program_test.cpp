@@ -18,7 +18,7 @@ using testing::HeadlessScreen;
 using testing::pcGlyphs;
 
 // The rectangle at (x, y) holds the complement of `frame`, as a placement with copyInverted leaves.
-bool showsFrame(const DisplaySurface& s, int x, int y, std::span<const uint8_t> frame) {
+bool showsFrame(const VideoState& s, int x, int y, std::span<const uint8_t> frame) {
   for (unsigned r = 0; r < blockHeight(frame); ++r) {
     for (unsigned k = 0; k < blockWidth(frame); ++k) {
       if (pixelAt(s, x + static_cast<int>(k), y + static_cast<int>(r)) !=
@@ -175,7 +175,7 @@ struct Flight {
     o.passLimit = limit;
     if (everyPass) {
       for (uint64_t p = 1; p < limit; ++p) o.snapshotPasses.push_back(p);
-      o.onSnapshot = [this](uint64_t, const DisplaySurface& s) { pictures.push_back(s.pixels); };
+      o.onSnapshot = [this](uint64_t, const VideoState& s) { pictures.push_back(s.pixels); };
     }
     return o;
   }
@@ -187,7 +187,7 @@ struct Flight {
 TEST(Flight, FirstPassPlacesTheLevelPairAtTheStart) {
   Flight f({}, 2);
   EXPECT_EQ(f.end.kind, HeadlessEnd::Kind::limit);
-  const DisplaySurface& s = *f.platform.finalSurface();
+  const VideoState& s = *f.platform.finalSurface();
   StartedProgram reference;
   EXPECT_TRUE(showsFrame(s, 30, 60, reference.frames.levelFrameB));
   EXPECT_EQ(pixelAt(s, 29, 60), 0);
@@ -229,7 +229,7 @@ TEST(Flight, ExitWhileTiltedEndsWithStatusZeroAndNothingPrinted) {
   EXPECT_EQ(f.platform.textScreen(), "");
   EXPECT_EQ(f.platform.finalSurface()->adapterMode, adapter::kText80);
   // The last picture holds the tilted pair at (30, 46).
-  const DisplaySurface* last = f.platform.lastPictureOfRun();
+  const VideoState* last = f.platform.lastPictureOfRun();
   ASSERT_NE(last, nullptr);
   StartedProgram reference;
   EXPECT_TRUE(showsFrame(*last, 30, 46, reference.frames.tiltedFrameB));
@@ -240,11 +240,11 @@ TEST(Flight, WrapsAfterThirtyOneUpKeys) {
   for (uint64_t p = 1; p <= 31; ++p) keys.push_back({p, {'q', 0}});
   Flight at0(std::vector(keys.begin(), keys.end() - 1), 32);
   // 30 presses: posY 0, no wrap: the title is still there, the band runs from row 0 to 90.
-  const DisplaySurface& s0 = *at0.platform.finalSurface();
+  const VideoState& s0 = *at0.platform.finalSurface();
   EXPECT_EQ(pixelAt(s0, 30, 0), 3);
   EXPECT_EQ(pixelAt(s0, 30, 90), 3);
   Flight wrapped(keys, 33);
-  const DisplaySurface& s1 = *wrapped.platform.finalSurface();
+  const VideoState& s1 = *wrapped.platform.finalSurface();
   // The 31st wrapped to 160 with a clear: title and band are gone.
   EXPECT_EQ(pixelAt(s1, 0, 0), 0);
   EXPECT_EQ(pixelAt(s1, 30, 0), 0);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/screen_script.h"

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 
+#include "pc/code_page_437.h"
 #include "support/test_support.h"
 
 namespace tavro {

@@ -48,13 +48,13 @@ TEST(HeadlessPlatform, MoreThanFifteenPressesAtOnePassAreDropped) {
 }
 
 TEST(HeadlessPlatform, PicturesAtPollsAndTheLimitStopsBeforeTheKey) {
-  DisplaySurface surface;
+  VideoState surface;
   HeadlessPlatform::Options o;
   o.keys = {{3, {'p', 0}}};
   o.passLimit = 3;
   o.snapshotPasses = {3, 1, 9};
   std::vector<uint64_t> seen;
-  o.onSnapshot = [&](uint64_t pass, const DisplaySurface& s) {
+  o.onSnapshot = [&](uint64_t pass, const VideoState& s) {
     EXPECT_EQ(&s, &surface);
     seen.push_back(pass);
   };

@@ -2,6 +2,8 @@
 
 #if TAVRO_BAKED_GLYPHS
 #include "platform/baked_glyphs.h"
+#else
+#include "platform/glyphs.h"
 #endif
 
 namespace tavro::testing {

@@ -57,7 +57,7 @@ class PictureCells : public ::testing::Test {
   PictureCell at(const std::vector<PictureCell>& cells, int x, int row) const {
     return cells[static_cast<size_t>(row * layout.width + x)];
   }
-  DisplaySurface surface;
+  VideoState surface;
   PictureLayout layout;
   PictureRenderer renderer;
 };

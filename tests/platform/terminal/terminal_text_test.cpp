@@ -173,7 +173,7 @@ struct Shown {
   }
 };
 
-Shown render(PictureRenderer& renderer, const DisplaySurface& s, int columns, int rows,
+Shown render(PictureRenderer& renderer, const VideoState& s, int columns, int rows,
              bool halfBlocks = true) {
   Shown out;
   out.layout = layoutPicture(columns, rows, halfBlocks);
@@ -236,7 +236,7 @@ TEST_F(TitleInTerminal, EachCharacterInTheFirstCellOfItsTextCellInItsInkOnThePap
     for (int j = 0; j < static_cast<int>(kTitleLines.size()); ++j) {
       const int r = c.lineRows[static_cast<size_t>(j)];
       std::string expected;
-      for (int i = 0; i < kTextGridColumns; ++i) {
+      for (int i = 0; i < kPictureTextColumns; ++i) {
         if (printed(i, j) != 0) expected += utf8(printed(i, j));
       }
       EXPECT_EQ(letters(shown.text(r)), expected) << size << " line " << j;
@@ -292,7 +292,7 @@ TEST_F(TitleInTerminal, TooSmallForTheTextGridShowsThePlainPictureThere) {
     const Shown before = render(plain, surface(), c.columns, c.rows);
     const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
     ASSERT_GT(shown.layout.width, 0) << size;
-    std::vector<bool> ownColumn(kTextGridColumns), ownRow(kTextGridRows);
+    std::vector<bool> ownColumn(kPictureTextColumns), ownRow(kPictureTextRows);
     for (int x = 0; x < shown.layout.width; ++x) ownColumn[shown.columnPixels(x).first / 8] = true;
     for (int r = 0; r < shown.layout.cellRows(); ++r) ownRow[shown.rowPixels(r).first / 8] = true;
     int characters = 0;

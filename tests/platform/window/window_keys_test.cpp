@@ -123,7 +123,7 @@ class WindowBackend : public ::testing::Test {
   }
 
   const GlyphSet glyphs{};
-  DisplaySurface surface;
+  VideoState surface;
   WindowPlatform platform;
 };
 
@@ -199,7 +199,7 @@ TEST(WindowClose, EndsTheProgramWithStatusZero) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       static const GlyphSet glyphs{};
-      DisplaySurface surface;
+      VideoState surface;
       WindowPlatform platform(glyphs, WindowPlatform::Options{});
       platform.attach(surface);
       surface.adapterMode = adapter::kGraphics320Mono;

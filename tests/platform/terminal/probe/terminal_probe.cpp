@@ -23,6 +23,7 @@
 #include <string>
 
 #include "flight/program.h"
+#include "platform/glyphs.h"
 #include "platform/pacing.h"
 #include "platform/terminal/terminal_platform.h"
 #include "screen/screen.h"
@@ -64,7 +65,7 @@ class CountingPlatform final : public Platform {
  public:
   explicit CountingPlatform(Platform& inner) : inner_(inner) {}
   DisplayStart displayStart() override { return inner_.displayStart(); }
-  void attach(const DisplaySurface& surface) override { inner_.attach(surface); }
+  void attach(const VideoState& surface) override { inner_.attach(surface); }
   void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
   void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
   void writeText(std::string_view text) override { inner_.writeText(text); }

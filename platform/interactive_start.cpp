@@ -1,0 +1,81 @@
+#include "platform/interactive_start.h"
+
+#if TAVRO_HAVE_TERMINAL
+#include "platform/terminal/terminal_platform.h"
+#endif
+#if TAVRO_HAVE_WINDOW
+#include "platform/window/window_platform.h"
+#endif
+#if TAVRO_HAVE_BROWSER
+#include "platform/browser/browser_page.h"
+#include "platform/browser/browser_platform.h"
+#endif
+
+namespace tavro {
+namespace {
+
+// Starts the backend of that kind; throws PlatformStartError when it cannot.
+// (The browser's build has neither backend, and no use for the glyphs and the pace here.)
+std::unique_ptr<Platform> start(DisplayKind kind, [[maybe_unused]] const GlyphSet& glyphs,
+                                [[maybe_unused]] const PaceSetting& pace) {
+  switch (kind) {
+    case DisplayKind::window:
+#if TAVRO_HAVE_WINDOW
+      return std::make_unique<WindowPlatform>(glyphs, WindowPlatform::Options{pace});
+#else
+      break;
+#endif
+    case DisplayKind::terminal:
+#if TAVRO_HAVE_TERMINAL
+      return std::make_unique<TerminalPlatform>(glyphs, TerminalPlatform::Options{pace});
+#else
+      break;
+#endif
+  }
+  throw PlatformStartError{"this tavro was built without that display"};
+}
+
+}  // namespace
+
+BuiltDisplays builtDisplays() {
+  BuiltDisplays built;
+#if TAVRO_HAVE_WINDOW
+  built.window = true;
+#endif
+#if TAVRO_HAVE_TERMINAL
+  built.terminal = true;
+#endif
+  return built;
+}
+
+std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind>& candidates,
+                                                   const GlyphSet& glyphs, const PaceSetting& pace,
+                                                   std::string& problems) {
+  for (const DisplayKind kind : candidates) {
+    try {
+      return start(kind, glyphs, pace);
+    } catch (const PlatformStartError& e) {
+      if (!problems.empty()) problems += "; ";
+      problems += (kind == DisplayKind::window ? "no window: " : "no terminal: ") + e.what;
+    }
+  }
+  return nullptr;
+}
+
+#if TAVRO_HAVE_BROWSER
+std::string browserPageQuery() {
+  return page::query();
+}
+
+void sayOnBrowserPage(const std::string& line) {
+  page::say(line);
+}
+
+std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
+                                               std::optional<ReplayScript> replay) {
+  return std::make_unique<BrowserPlatform>(glyphs,
+                                           BrowserPlatform::Options{pace, std::move(replay)});
+}
+#endif
+
+}  // namespace tavro

@@ -1,0 +1,94 @@
+// What the interactive backends (terminal, window, browser) share: they run the program at the
+// PC's pace, keep the keyboard's 15-key queue, show the attached video state at the display's
+// refresh moments, keep the program's floating-point environment around every host call, and
+// end a run one way. A backend adds only how it takes and gives back its display, how it shows a
+// picture and text, and how it reads input.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key_queue.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+
+namespace tavro {
+
+class PacedPlatform : public Platform {
+ public:
+  // Sees every picture that the display shows at a refresh moment, before the backend shows it;
+  // for a recording of the emulated timeline. Called with the floating-point environment kept.
+  class RefreshObserver {
+   public:
+    virtual ~RefreshObserver() = default;
+    // `video` as it stands at `moment`, the refresh's emulated time since the run began (the
+    // clock's own time when unpaced).
+    virtual void pictureShown(const VideoState& video, std::chrono::nanoseconds moment) = 0;
+  };
+
+  PacedPlatform(const PacedPlatform&) = delete;
+  PacedPlatform& operator=(const PacedPlatform&) = delete;
+
+  DisplayStart displayStart() override { return DisplayStart{}; }
+  void attach(const VideoState& video) final { video_ = &video; }
+  // Takes the display when a graphics mode begins and gives it back when a text mode returns.
+  void switchMode(uint8_t adapterMode) final;
+  // Costs emulated time; shows the picture when a refresh falls in the write.
+  void surfaceWritten(std::size_t bytes) final;
+  void writeText(std::string_view text) final;
+  const GlyphSet& glyphs() final { return glyphs_; }
+  // Costs emulated time and shows the picture when a refresh falls in the poll, then reads input.
+  std::optional<KeyPress> takeKey() final;
+  // Gives the display back and ends the process with `status`.
+  [[noreturn]] void exit(int status, EndReason reason) final;
+
+  // At most one observer; null for none.
+  void observeRefreshes(RefreshObserver* observer) { observer_ = observer; }
+
+ protected:
+  // `clock` is what the pacer reads and sleeps through: a backend whose waits must let its host
+  // work (a window's events, a browser's event loop) brings its own.
+  PacedPlatform(const GlyphSet& glyphs, PaceSetting pace,
+                std::unique_ptr<Clock> clock = std::make_unique<SteadyClock>());
+
+  const VideoState* video() const { return video_; }
+  KeyQueue& keyQueue() { return queue_; }
+  bool displayTaken() const { return taken_; }
+
+  // A failure after start that leaves the program nothing to show: "tavro: LINE" on standard
+  // error and exit status 1 at once, without running the program's exit. The backend has given
+  // back what it had taken before it calls this.
+  [[noreturn]] static void endAfterFailure(const std::string& line);
+
+ private:
+  // The backend's part. Each is called with the program's floating-point environment kept.
+  // A graphics mode begins: take the display (the terminal's alternate screen, a window).
+  virtual void takeDisplay() = 0;
+  // A text mode returns, or the run ends: give the display back as it was found.
+  virtual void giveDisplayBack() = 0;
+  // A refresh moment while the display is taken and `video` is in a graphics mode: show it.
+  virtual void showPicture(const VideoState& video) = 0;
+  // Text written on the text screen (the error report), in code page 437 bytes.
+  virtual void showText(std::string_view text) = 0;
+  // Puts the key presses that are waiting into keyQueue(); never waits.
+  virtual void readInput() = 0;
+  // The run ends, the display given back: let go of the host's own resources.
+  virtual void endRun() {}
+
+  void refresh();
+
+  const GlyphSet& glyphs_;
+  std::unique_ptr<Clock> clock_;
+  Pacer pacer_;
+  KeyQueue queue_;
+  const VideoState* video_ = nullptr;
+  bool taken_ = false;
+  RefreshObserver* observer_ = nullptr;
+};
+
+}  // namespace tavro
