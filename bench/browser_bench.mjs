@@ -63,30 +63,44 @@ const server = await startServer();
 const browser = await startBrowser();
 const out = (name, value) => console.log(`${name} ${value}`);
 try {
-  // Unpaced: a hovering replay to a far poll, against the native replay of the same.
-  const passes = quick ? 1_000_000 : 4_000_000;
-  const rates = [];
-  for (let i = 0; i < (quick ? 1 : 3); i++) {
+  // Unpaced, hovering, in the steady state on both sides: the browser's passes between a moment
+  // half a second into the run and the stop (from the canvas's data-passes at each refresh),
+  // and the native replay's extra passes of a long run over a short one. The two alternate, so
+  // that a busy spell of a shared machine falls on both alike; the median ratio decides.
+  const passes = quick ? 2_000_000 : 6_000_000;
+  const browserRate = async () => {
     const context = await browser.newContext();
     await context.addInitScript(kWatch);
     const page = await context.newPage();
     await page.goto(`${server.url}?passes=${passes}`);
     await waitForState(page, "stopped", 120000);
     const moments = await page.evaluate(() => window.tavroMoments);
+    await context.close();
     const running = moments.find((m) => m.state === "running");
     const stopped = moments.find((m) => m.state === "stopped");
-    rates.push(passes / ((stopped.t - running.t) / 1000));
-    await context.close();
-  }
-  const nativeRates = [];
-  for (let i = 0; i < (quick ? 1 : 3); i++) {
+    const from = moments.find((m) => m.t >= running.t + 500 && m.passes > 0) ?? running;
+    return (stopped.passes - from.passes) / ((stopped.t - from.t) / 1000);
+  };
+  const nativeSeconds = (n) => {
     const start = process.hrtime.bigint();
-    execFileSync(replayTool, ["--passes", String(passes)], { stdio: "ignore" });
-    nativeRates.push(passes / (Number(process.hrtime.bigint() - start) / 1e9));
+    execFileSync(replayTool, ["--passes", String(n)], { stdio: "ignore" });
+    return Number(process.hrtime.bigint() - start) / 1e9;
+  };
+  const nativeRate = () => {
+    const short = nativeSeconds(passes / 4), long = nativeSeconds(passes);
+    return (passes - passes / 4) / (long - short);
+  };
+  const rates = [], nativeRates = [], ratios = [];
+  for (let i = 0; i < (quick ? 1 : 7); i++) {
+    const b = await browserRate(), n = nativeRate();
+    rates.push(b);
+    nativeRates.push(n);
+    ratios.push(b / n);
   }
   out("unpaced.browser_passes_per_second", median(rates).toFixed(0));
   out("unpaced.native_passes_per_second", median(nativeRates).toFixed(0));
-  out("unpaced.ratio", (median(rates) / median(nativeRates)).toFixed(3));
+  out("unpaced.ratio", median(ratios).toFixed(3));
+  out("unpaced.ratios", ratios.map((r) => r.toFixed(2)).join(","));
 
   // Page load to the title: the first picture shown after the start-up (its first poll).
   const loads = [];

@@ -67,7 +67,7 @@ EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int firs
   }
   // Only the rows that changed are drawn: less for the page and the compositor to redo.
   // Opaque: the compositor has nothing to blend.
-  Module.screenContext = Module.screenContext || canvas.getContext("2d", { alpha: false });
+  Module.screenContext = Module.screenContext || canvas.getContext("2d", { alpha: false, desynchronized: true });
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   Module.screenContext.putImageData(new ImageData(pixels, width, height), 0, 0, 0, first,
                                        width, last - first + 1);
@@ -86,11 +86,17 @@ EM_JS(void, tavro_js_say, (const char* line), {
   if (status) status.textContent = UTF8ToString(line);
 });
 
-EM_ASYNC_JS(void, tavro_js_yield, (), {
+// The two waits that give the browser the thread (named in ASYNCIFY_IMPORTS). The program is
+// taken up again as a user callback, so that its own end (exit) ends it quietly there too.
+EM_JS(void, tavro_js_next_frame, (), {
+  Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => callUserCallback(wakeUp)));
+});
+
+EM_JS(void, tavro_js_yield, (), {
   // A message comes back at once, where a timer would wait at least 4 ms.
-  await new Promise((resolve) => {
+  Asyncify.handleSleep((wakeUp) => {
     const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve();
+    channel.port1.onmessage = () => callUserCallback(wakeUp);
     channel.port2.postMessage(0);
   });
 });
@@ -99,6 +105,10 @@ EM_ASYNC_JS(void, tavro_js_yield, (), {
 }  // namespace
 
 namespace tavro::page {
+namespace {
+// A frame of a 60 Hz display.
+constexpr double kFrameMs = 1000.0 / 60;
+}  // namespace
 
 std::string query() {
   char* text = tavro_js_query();
@@ -134,7 +144,13 @@ void say(const std::string& line) {
 }
 
 void sleepFor(double ms) {
-  emscripten_sleep(ms < 1 ? 1u : static_cast<unsigned>(ms + 0.5));
+  // A short wait ends at the browser's next frame, a long one after its time: the browser wakes
+  // the program about as often as it draws, and the pacer catches up on what the frame cost.
+  if (ms < kFrameMs) {
+    tavro_js_next_frame();
+  } else {
+    emscripten_sleep(static_cast<unsigned>(ms + 0.5));
+  }
 }
 
 void yieldMoment() {

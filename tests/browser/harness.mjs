@@ -48,7 +48,7 @@ export async function startBrowser() {
   return chromium.launch({
     executablePath: process.env.TAVRO_CHROMIUM ?? "/usr/bin/chromium",
     // Root has no user namespaces for Chromium's sandbox here.
-    args: ["--no-sandbox", "--disable-gpu"],
+    args: ["--no-sandbox", "--disable-gpu", ...(process.env.TAVRO_CHROMIUM_FLAGS ?? "").split(" ").filter(Boolean)],
   });
 }
 
