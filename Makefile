@@ -1,7 +1,11 @@
 # make run: set up and run the program; make test: set up and run every test; make format:
 # format every C++ source with the repo's .clang-format (make format-check only reports).
 # make web: the browser's site in build-web/site/; make serve: that site on 127.0.0.1.
-.PHONY: all deps configure build run test bench sanitize fuzz format format-check clean web serve
+# make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
+.PHONY: all deps configure build run test bench sanitize fuzz format format-check install \
+	uninstall deb clean web serve
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -47,6 +51,15 @@ format: deps
 
 format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+install: build
+	@scripts/install-prefix install "$(PREFIX)"
+
+uninstall:
+	@scripts/install-prefix uninstall "$(PREFIX)"
+
+deb: build
+	@cd build && cpack -G DEB
 
 clean:
 	@rm -rf build build-sanitize build-fuzz build-web

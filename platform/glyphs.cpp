@@ -139,6 +139,14 @@ GlyphSet rasterise(const std::vector<FT_Byte>& file) {
     }
     copyBitmap(slot->bitmap, top, left, set.glyph[static_cast<size_t>(code)]);
   }
+  // Glyphs that fit do not make a PC face: a taller face shrunk to 8 pixels (the 9 x 16 VGA
+  // one) fits too, with a narrower cell, and would draw squashed text.
+  const auto width = static_cast<int>((rawFace->size->metrics.max_advance + 32) >> 6);
+  const auto height = static_cast<int>((rawFace->size->metrics.height + 32) >> 6);
+  if (width != 8 || height != 8) {
+    throw FontProblem{"has a " + std::to_string(width) + " x " + std::to_string(height) +
+                      " cell at 8 pixels, not 8 x 8"};
+  }
   return set;
 }
 

@@ -15,22 +15,29 @@ namespace tavro {
 namespace {
 
 // Starts the backend of that kind; throws PlatformStartError when it cannot.
-// (The browser's build has neither backend, and no use for the glyphs and the pace here.)
+// (The browser's build has neither backend, and no use for the rest here.)
 std::unique_ptr<Platform> start(DisplayKind kind, [[maybe_unused]] const GlyphSet& glyphs,
-                                [[maybe_unused]] const PaceSetting& pace) {
+                                [[maybe_unused]] const PaceSetting& pace,
+                                [[maybe_unused]] LiveRecording* recording) {
   switch (kind) {
-    case DisplayKind::window:
+    case DisplayKind::window: {
 #if TAVRO_HAVE_WINDOW
-      return std::make_unique<WindowPlatform>(glyphs, WindowPlatform::Options{pace});
+      auto window = std::make_unique<WindowPlatform>(glyphs, WindowPlatform::Options{pace});
+      window->record(recording);
+      return window;
 #else
       break;
 #endif
-    case DisplayKind::terminal:
+    }
+    case DisplayKind::terminal: {
 #if TAVRO_HAVE_TERMINAL
-      return std::make_unique<TerminalPlatform>(glyphs, TerminalPlatform::Options{pace});
+      auto terminal = std::make_unique<TerminalPlatform>(glyphs, TerminalPlatform::Options{pace});
+      terminal->record(recording);
+      return terminal;
 #else
       break;
 #endif
+    }
   }
   throw PlatformStartError{"this tavro was built without that display"};
 }
@@ -50,10 +57,11 @@ BuiltDisplays builtDisplays() {
 
 std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind>& candidates,
                                                    const GlyphSet& glyphs, const PaceSetting& pace,
-                                                   std::string& problems) {
+                                                   std::string& problems,
+                                                   LiveRecording* recording) {
   for (const DisplayKind kind : candidates) {
     try {
-      return start(kind, glyphs, pace);
+      return start(kind, glyphs, pace, recording);
     } catch (const PlatformStartError& e) {
       if (!problems.empty()) problems += "; ";
       problems += (kind == DisplayKind::window ? "no window: " : "no terminal: ") + e.what;

@@ -17,6 +17,7 @@ void PacedPlatform::switchMode(uint8_t adapterMode) {
     takeDisplay();
     taken_ = true;
   } else if (!graphics && taken_) {
+    if (recording_ != nullptr && video_ != nullptr) recording_->leavingGraphics(*video_);
     taken_ = false;
     giveDisplayBack();
   }
@@ -25,11 +26,13 @@ void PacedPlatform::switchMode(uint8_t adapterMode) {
 void PacedPlatform::surfaceWritten(std::size_t bytes) {
   FpEnvironmentKept kept;
   if (pacer_.written(bytes)) refresh();
+  recordFrame();
 }
 
 std::optional<KeyPress> PacedPlatform::takeKey() {
   FpEnvironmentKept kept;
   if (pacer_.polled()) refresh();
+  recordFrame();
   readInput();
   return queue_.pop();
 }
@@ -46,20 +49,29 @@ void PacedPlatform::refresh() {
   showPicture(*video_);
 }
 
+void PacedPlatform::recordFrame() {
+  if (recording_ != nullptr && video_ != nullptr) recording_->at(pacer_.timeNs(), *video_);
+}
+
 void PacedPlatform::exit(int status, EndReason) {
   {
     FpEnvironmentKept kept;
+    const bool recorded = recording_ == nullptr || recording_->finish();
     if (taken_) {
       taken_ = false;
       giveDisplayBack();
     }
     endRun();
+    if (!recorded) {
+      std::fprintf(stderr, "tavro: %s: %s\n", kRecordSetting, recording_->problem().c_str());
+    }
   }
   std::fflush(nullptr);
   std::exit(status);
 }
 
 void PacedPlatform::endAfterFailure(const std::string& line) {
+  LiveRecording::finishAbruptly();
   std::fprintf(stderr, "tavro: %s\n", line.c_str());
   // Not exit(): the host's state is broken, and nothing more of it may run.
   std::_Exit(1);

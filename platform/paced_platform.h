@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/key_queue.h"
+#include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 
@@ -49,6 +50,9 @@ class PacedPlatform : public Platform {
 
   // At most one observer; null for none.
   void observeRefreshes(RefreshObserver* observer) { observer_ = observer; }
+  // TAVRO_RECORD: the run recorded, frame by frame on the pacer's time, and finished when the
+  // run ends; null for none.
+  void record(LiveRecording* recording) { recording_ = recording; }
 
  protected:
   // `clock` is what the pacer reads and sleeps through: a backend whose waits must let its host
@@ -81,6 +85,7 @@ class PacedPlatform : public Platform {
   virtual void endRun() {}
 
   void refresh();
+  void recordFrame();
 
   const GlyphSet& glyphs_;
   std::unique_ptr<Clock> clock_;
@@ -89,6 +94,7 @@ class PacedPlatform : public Platform {
   const VideoState* video_ = nullptr;
   bool taken_ = false;
   RefreshObserver* observer_ = nullptr;
+  LiveRecording* recording_ = nullptr;
 };
 
 }  // namespace tavro

@@ -52,15 +52,26 @@ PaceCosts paceCosts(uint32_t passesPerSecond) {
   return {passNs * (1 - kPollShare) / kHoverPassBytes, passNs * kPollShare};
 }
 
+uint64_t Moments::reached(double ns) {
+  if (ns < period_) return 0;
+  // Counted from the start, so that the moments never drift however many have passed.
+  const auto index = static_cast<uint64_t>(std::floor(ns / period_));
+  if (index <= reachedIndex_) return 0;
+  const uint64_t count = index - reachedIndex_;
+  reachedIndex_ = index;
+  latest_ = static_cast<double>(index) * period_;
+  return count;
+}
+
 Pacer::Pacer(Clock& clock, PaceSetting setting)
     : clock_(clock),
       paced_(setting.passesPerSecond.has_value()),
-      costs_(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{}),
       origin_(clock.now()),
-      nextRefreshNs_(static_cast<double>(kRefreshPeriod.count())) {}
+      emulated_(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{}),
+      refreshes_(static_cast<double>(kRefreshPeriod.count())) {}
 
 double Pacer::elapsedNs() {
-  return static_cast<double>((clock_.now() - origin_).count());
+  return lastNowNs_ = static_cast<double>((clock_.now() - origin_).count());
 }
 
 void Pacer::sleepNs(double ns) {
@@ -68,35 +79,26 @@ void Pacer::sleepNs(double ns) {
 }
 
 bool Pacer::written(std::size_t bytes) {
-  return spend(static_cast<double>(bytes) * costs_.nsPerByte);
+  return spend(emulated_.written(bytes));
 }
 
 bool Pacer::polled() {
-  return spend(costs_.nsPerPoll);
+  return spend(emulated_.polled());
 }
 
-bool Pacer::spend(double costNs) {
-  const double period = static_cast<double>(kRefreshPeriod.count());
+bool Pacer::spend(double emulatedNs) {
   const double now = elapsedNs();
-  if (!paced_) {
-    if (now < nextRefreshNs_) return false;
-    lastRefreshNs_ = std::floor(now / period) * period;
-    nextRefreshNs_ = lastRefreshNs_ + period;
-    return true;
-  }
-  emulatedNs_ = std::max(emulatedNs_ + costNs, now - static_cast<double>(kLagLimit.count()));
+  if (!paced_) return refreshes_.reached(now) > 0;
+  emulated_.notBefore(now - static_cast<double>(kLagLimit.count()));
+  emulatedNs = emulated_.ns();
   const double shortest = static_cast<double>(kShortestSleep.count());
-  if (emulatedNs_ >= nextRefreshNs_) {
-    // The latest refresh moment this write has passed; one write may pass several, and they all
-    // show the picture it leaves.
-    const double moment =
-        nextRefreshNs_ + std::floor((emulatedNs_ - nextRefreshNs_) / period) * period;
-    nextRefreshNs_ = moment + period;
-    lastRefreshNs_ = moment;
+  // One write may pass several refreshes: they all show the picture it leaves.
+  if (refreshes_.reached(emulatedNs) > 0) {
+    const double moment = refreshes_.latest();
     if (moment - now >= shortest) sleepNs(moment - now);
     return true;
   }
-  if (emulatedNs_ - now >= shortest) sleepNs(emulatedNs_ - now);
+  if (emulatedNs - now >= shortest) sleepNs(emulatedNs - now);
   return false;
 }
 

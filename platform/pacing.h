@@ -7,6 +7,7 @@
 // stands between the pass's two placements, is seen in a fair share of refreshes, as on the PC.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,41 @@ struct PaceCosts {
 // The costs that make a hovering pass last 1 / passesPerSecond seconds.
 PaceCosts paceCosts(uint32_t passesPerSecond);
 
+// Emulated time: every write of picture bytes and every poll of the keyboard costs its share of
+// a hovering pass. The one account of the PC's time, kept by the paced display and by recordings
+// alike.
+class EmulatedTime {
+ public:
+  explicit EmulatedTime(PaceCosts costs) : costs_(costs) {}
+  // Each returns the time after the write or poll, in nanoseconds from the start.
+  double written(std::size_t bytes) { return ns_ += static_cast<double>(bytes) * costs_.nsPerByte; }
+  double polled() { return ns_ += costs_.nsPerPoll; }
+  // Brings the time up to `ns` if it is behind.
+  void notBefore(double ns) { ns_ = std::max(ns_, ns); }
+  double ns() const { return ns_; }
+
+ private:
+  PaceCosts costs_;
+  double ns_ = 0;
+};
+
+// Moments one period apart, the first one period after the start: the refreshes of the
+// display, the frames of a recording.
+class Moments {
+ public:
+  explicit Moments(double periodNs) : period_(periodNs) {}
+  // How many moments not counted before lie at or before `ns` (0 when none); the latest of them
+  // is then latest().
+  uint64_t reached(double ns);
+  double latest() const { return latest_; }
+  double period() const { return period_; }
+
+ private:
+  double period_;
+  uint64_t reachedIndex_ = 0;  // of the latest moment counted, the first being 1
+  double latest_ = 0;
+};
+
 // The colour graphics adapter's refresh: 912 x 262 clocks of 14.31818 MHz, 59.92 a second. Its
 // period is no whole number of passes, so refreshes fall all over the pass, as they did on the PC.
 inline constexpr std::chrono::nanoseconds kRefreshPeriod{16'688'155};
@@ -82,24 +118,26 @@ class Pacer {
   bool polled();
 
   bool paced() const { return paced_; }
+  // Where the run stands, in nanoseconds from the start: emulated time when paced, else the
+  // clock's time at the last write or poll.
+  double timeNs() const { return paced_ ? emulated_.ns() : lastNowNs_; }
   // The moment of the latest refresh that `written` or `polled` reported, since the pacer began:
   // emulated time, or the clock's time when unpaced; 0 before the first.
   std::chrono::nanoseconds lastRefresh() const {
-    return std::chrono::nanoseconds(static_cast<int64_t>(lastRefreshNs_));
+    return std::chrono::nanoseconds(static_cast<int64_t>(refreshes_.latest()));
   }
 
  private:
-  bool spend(double costNs);
+  bool spend(double emulatedNs);
   double elapsedNs();
   void sleepNs(double ns);
 
   Clock& clock_;
   bool paced_;
-  PaceCosts costs_;
   std::chrono::nanoseconds origin_;
-  double emulatedNs_ = 0;  // emulated time since `origin_`
-  double nextRefreshNs_;
-  double lastRefreshNs_ = 0;
+  EmulatedTime emulated_;  // since `origin_`
+  Moments refreshes_;
+  double lastNowNs_ = 0;
 };
 
 }  // namespace tavro

@@ -33,26 +33,38 @@ std::vector<std::string_view> words(std::string_view line) {
 }  // namespace
 
 std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
-    std::string_view text) {
+    ScriptReader& reader, std::optional<uint64_t> dropFrom) {
   std::vector<HeadlessPlatform::ScriptedKey> keys;
-  int number = 0;
-  for (std::string_view line : scriptLines(text)) {
-    ++number;
-    if (isSkippedLine(line)) continue;
-    const std::vector<std::string_view> fields = words(line);
+  while (const std::optional<std::string_view> line = reader.next()) {
+    const int number = reader.line();
+    if (isSkippedLine(*line)) continue;
+    const std::vector<std::string_view> fields = words(*line);
     if (fields.size() != 2) return ScriptError{number, "expected 'PASS KEY'"};
     const auto pass = parseDecimal(fields[0], UINT64_MAX);
     if (!pass || *pass == 0) {
-      return ScriptError{number, "PASS must be a whole number from 1 on"};
+      return ScriptError{number,
+                         "PASS must be a whole number from 1 to " + std::to_string(UINT64_MAX)};
     }
     const std::optional<KeyPress> key = parseKeyForm(fields[1]);
     if (!key) {
       return ScriptError{number,
                          "KEY must be one printable character, byte:N or scan:N (N from 0 to 255)"};
     }
+    if (dropFrom && *pass >= *dropFrom) continue;
+    if (keys.size() == kMostKeyPresses) {
+      return ScriptError{
+          number, "the script has more than " + std::to_string(kMostKeyPresses) + " key presses"};
+    }
     keys.push_back({*pass, *key});
   }
+  if (reader.problem()) return *reader.problem();
   return keys;
+}
+
+std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
+    std::string_view text) {
+  ScriptReader reader(text);
+  return parseKeyScript(reader);
 }
 
 }  // namespace tavro

@@ -3,17 +3,10 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
+
+#include "platform/output_file.h"
 
 namespace tavro {
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-}  // namespace
 
 std::vector<uint8_t> pixelIndices(const VideoState& surface) {
   std::vector<uint8_t> out(static_cast<size_t>(kScreenWidth * kScreenHeight));
@@ -25,16 +18,16 @@ std::vector<uint8_t> pixelIndices(const VideoState& surface) {
   return out;
 }
 
-bool writePictureDump(const VideoState& surface, const std::string& path) {
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) return false;
+std::optional<std::string> writePictureDump(const VideoState& surface, const std::string& path) {
+  char header[32];
+  const int n = std::snprintf(header, sizeof header, "P5\n%d %d\n3\n", kScreenWidth, kScreenHeight);
+  std::vector<uint8_t> bytes(header, header + n);
   const std::vector<uint8_t> indices = pixelIndices(surface);
-  std::fprintf(f.get(), "P5\n%d %d\n3\n", kScreenWidth, kScreenHeight);
-  const bool wrote = std::fwrite(indices.data(), 1, indices.size(), f.get()) == indices.size();
-  return std::fclose(f.release()) == 0 && wrote;
+  bytes.insert(bytes.end(), indices.begin(), indices.end());
+  return writeWholeFile(path, bytes);
 }
 
-bool writePicturePng(const VideoState& surface, const std::string& path) {
+std::optional<std::string> writePicturePng(const VideoState& surface, const std::string& path) {
   const std::array<uint8_t, 4> colours = shownColours(surface);
   const std::vector<uint8_t> indices = pixelIndices(surface);
   std::vector<uint8_t> rgb(indices.size() * 3);
@@ -49,9 +42,18 @@ bool writePicturePng(const VideoState& surface, const std::string& path) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+  // Encoded in memory first: libpng's own file writer removes the path when a write fails.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return "the picture cannot be encoded";
+  }
+  std::vector<uint8_t> png(size);
+  const int ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr);
   png_image_free(&image);
-  return ok != 0;
+  if (!ok) return "the picture cannot be encoded";
+  png.resize(size);
+  return writeWholeFile(path, png);
 }
 
 }  // namespace tavro

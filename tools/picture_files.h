@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,13 @@ namespace tavro {
 // The 64,000 colour indices, row by row from the top.
 std::vector<uint8_t> pixelIndices(const VideoState& surface);
 
-// Binary PGM, maxval 3, of the raw indices. Returns false when the file cannot be written.
-bool writePictureDump(const VideoState& surface, const std::string& path);
+// Both write through OutputFile (a failure leaves the target as it was) and return empty when
+// done, else why the file could not be written.
+
+// Binary PGM, maxval 3, of the raw indices.
+std::optional<std::string> writePictureDump(const VideoState& surface, const std::string& path);
 
 // 320 x 200 RGB PNG, each index in the colour the current colour state gives it.
-bool writePicturePng(const VideoState& surface, const std::string& path);
+std::optional<std::string> writePicturePng(const VideoState& surface, const std::string& path);
 
 }  // namespace tavro

@@ -6,6 +6,7 @@
 
 #include "screen/blocks.h"
 #include "tools/picture_files.h"
+#include "tools/shown_text.h"
 
 namespace tavro {
 namespace {
@@ -109,6 +110,73 @@ void optionalArgs(LineReader& r, ScreenCommand& c, int count) {
   }
 }
 
+constexpr int64_t kMin16 = -32768;
+constexpr int64_t kMax16 = 65535;  // 32768 and above stand for the negative 16-bit values
+
+int32_t int32(std::optional<int64_t> v, int32_t absent = 0) {
+  return static_cast<int32_t>(v.value_or(absent));
+}
+
+void plotLineArgs(LineReader& r, ScreenCommand& c) {
+  static constexpr std::array<const char*, 5> kNames = {"X1", "Y1", "X2", "Y2", "COLOUR"};
+  for (size_t i = 0; i < 5; ++i) c.ints[i] = int32(r.integer(kNames[i], kMin16, kMax16, false));
+  c.ints[5] = int32(r.integer("STYLE", kMin16, kMax16, true), 0xFFFF);
+}
+
+void captureBlockArgs(LineReader& r, ScreenCommand& c) {
+  c.reals = {r.real("X1"), r.real("Y1"), r.real("X2"), r.real("Y2")};
+  c.ints[0] = int32(r.integer("FLAGS", kMin16, kMax16, false));
+  c.ints[1] = int32(r.integer("CAPACITY", 0, 1 << 20, false));
+  c.name = r.word("NAME");
+}
+
+void placeBlockArgs(LineReader& r, ScreenCommand& c) {
+  c.reals[0] = r.real("X");
+  c.reals[1] = r.real("Y");
+  c.name = r.word("NAME");
+  c.ints[0] = int32(r.integer("ACTION", kMin16, kMax16, false));
+}
+
+// The arguments that follow the operation's word.
+void readArguments(LineReader& r, ScreenCommand& c) {
+  switch (c.op) {
+    case Op::setScreenMode:
+      return optionalArgs(r, c, 4);
+    case Op::setColors:
+      return optionalArgs(r, c, 3);
+    case Op::clearScreen:
+    case Op::hideKeyLine:
+    case Op::endLine:
+    case Op::state:
+      return;
+    case Op::drawMacro:
+    case Op::printText:
+      c.text = r.string("text");
+      return;
+    case Op::plotLine:
+      return plotLineArgs(r, c);
+    case Op::captureBlock:
+      return captureBlockArgs(r, c);
+    case Op::placeBlock:
+      return placeBlockArgs(r, c);
+    case Op::dump:
+    case Op::png:
+      c.text = r.word("FILE");
+      return;
+    case Op::block:
+      c.name = r.word("NAME");
+      return;
+  }
+}
+
+const OpWord* knownOperation(const Token& first) {
+  if (first.quoted) return nullptr;
+  for (const OpWord& s : kOps) {
+    if (first.text == s.word) return &s;
+  }
+  return nullptr;
+}
+
 std::optional<ScreenCommand> parseLine(std::string_view line, int number, ScriptError& err) {
   std::string message;
   std::optional<std::vector<Token>> tokens = tokenize(line, message);
@@ -116,65 +184,16 @@ std::optional<ScreenCommand> parseLine(std::string_view line, int number, Script
     err = {number, message};
     return std::nullopt;
   }
-  const Token& first = tokens->front();
-  const OpWord* known = nullptr;
-  for (const OpWord& s : kOps) {
-    if (!first.quoted && first.text == s.word) known = &s;
-  }
+  const OpWord* known = knownOperation(tokens->front());
   if (known == nullptr) {
-    err = {number, "unknown operation '" + first.text + "'"};
+    err = {number, "unknown operation '" + shown(tokens->front().text) + "'"};
     return std::nullopt;
   }
   ScreenCommand c;
   c.op = known->op;
   c.line = number;
   LineReader r(std::move(*tokens), known->word);
-  constexpr int64_t kMin16 = -32768;
-  constexpr int64_t kMax16 = 65535;  // 32768 and above stand for the negative 16-bit values
-  switch (c.op) {
-    case Op::setScreenMode:
-      optionalArgs(r, c, 4);
-      break;
-    case Op::setColors:
-      optionalArgs(r, c, 3);
-      break;
-    case Op::clearScreen:
-    case Op::hideKeyLine:
-    case Op::endLine:
-    case Op::state:
-      break;
-    case Op::drawMacro:
-    case Op::printText:
-      c.text = r.string("text");
-      break;
-    case Op::plotLine: {
-      static constexpr std::array<const char*, 5> kNames = {"X1", "Y1", "X2", "Y2", "COLOUR"};
-      for (size_t i = 0; i < 5; ++i) {
-        c.ints[i] = static_cast<int32_t>(r.integer(kNames[i], kMin16, kMax16, false).value_or(0));
-      }
-      c.ints[5] = static_cast<int32_t>(r.integer("STYLE", kMin16, kMax16, true).value_or(0xFFFF));
-      break;
-    }
-    case Op::captureBlock:
-      c.reals = {r.real("X1"), r.real("Y1"), r.real("X2"), r.real("Y2")};
-      c.ints[0] = static_cast<int32_t>(r.integer("FLAGS", kMin16, kMax16, false).value_or(0));
-      c.ints[1] = static_cast<int32_t>(r.integer("CAPACITY", 0, 1 << 20, false).value_or(0));
-      c.name = r.word("NAME");
-      break;
-    case Op::placeBlock:
-      c.reals[0] = r.real("X");
-      c.reals[1] = r.real("Y");
-      c.name = r.word("NAME");
-      c.ints[0] = static_cast<int32_t>(r.integer("ACTION", kMin16, kMax16, false).value_or(0));
-      break;
-    case Op::dump:
-    case Op::png:
-      c.text = r.word("FILE");
-      break;
-    case Op::block:
-      c.name = r.word("NAME");
-      break;
-  }
+  readArguments(r, c);
   r.end();
   if (r.bad()) {
     err = {number, r.message()};
@@ -205,16 +224,39 @@ std::string hexBytes(std::span<const uint8_t> bytes) {
 
 std::variant<std::vector<ScreenCommand>, ScriptError> parseScreenScript(std::string_view text) {
   std::vector<ScreenCommand> commands;
-  int number = 0;
-  for (std::string_view line : scriptLines(text)) {
-    ++number;
-    if (isSkippedLine(line)) continue;
+  ScriptReader reader(text);
+  while (const std::optional<std::string_view> line = reader.next()) {
+    if (isSkippedLine(*line)) continue;
     ScriptError err;
-    std::optional<ScreenCommand> c = parseLine(line, number, err);
+    std::optional<ScreenCommand> c = parseLine(*line, reader.line(), err);
     if (!c) return err;
     commands.push_back(std::move(*c));
   }
+  if (reader.problem()) return *reader.problem();
   return commands;
+}
+
+std::variant<HeldScript, ScriptError> readScreenScript(ScriptReader& reader) {
+  HeldScript script;
+  // Reserved, not touched: only what the script fills is ever in memory, and it never moves.
+  script.text_.reserve(kMostHeldScriptBytes);
+  while (const std::optional<std::string_view> line = reader.next()) {
+    const bool skipped = isSkippedLine(*line);
+    if (!skipped) {
+      ScriptError err;
+      if (!parseLine(*line, reader.line(), err)) return err;
+    }
+    const size_t held = (skipped ? 0 : line->size()) + 1;
+    if (script.text_.size() + held > kMostHeldScriptBytes) {
+      return ScriptError{reader.line(), "the script holds more than " +
+                                            std::to_string(kMostHeldScriptBytes >> 20) +
+                                            " MB of operations"};
+    }
+    if (!skipped) script.text_.append(*line);
+    script.text_.push_back('\n');
+  }
+  if (reader.problem()) return *reader.problem();
+  return script;
 }
 
 std::string stateLine(const DisplaySurface& s) {
@@ -234,79 +276,126 @@ std::string stateLine(const DisplaySurface& s) {
 std::optional<ScriptError> ScreenScriptRunner::run(const std::vector<ScreenCommand>& commands,
                                                    std::ostream& out) {
   for (const ScreenCommand& c : commands) {
-    try {
-      if (std::optional<ScriptError> err = runOne(c, out)) return err;
-    } catch (const Error& e) {
-      out << "error " << e.number() << '\n';
-    }
+    if (std::optional<ScriptError> err = runCaught(c, out)) return err;
   }
   return std::nullopt;
 }
 
+std::optional<ScriptError> ScreenScriptRunner::run(const HeldScript& script, std::ostream& out) {
+  ScriptReader reader(script.text());
+  while (const std::optional<std::string_view> line = reader.next()) {
+    if (line->empty()) continue;
+    ScriptError err;
+    const std::optional<ScreenCommand> c = parseLine(*line, reader.line(), err);
+    if (!c) return err;  // cannot happen: every line was checked when it was read
+    if (std::optional<ScriptError> failed = runCaught(*c, out)) return failed;
+  }
+  return std::nullopt;
+}
+
+std::optional<ScriptError> ScreenScriptRunner::runCaught(const ScreenCommand& c,
+                                                         std::ostream& out) {
+  try {
+    return runOne(c, out);
+  } catch (const Error& e) {
+    out << "error " << e.number() << '\n';
+    return std::nullopt;
+  }
+}
+
 std::optional<ScriptError> ScreenScriptRunner::runOne(const ScreenCommand& c, std::ostream& out) {
+  switch (c.op) {
+    case Op::captureBlock:
+      return capture(c);
+    case Op::placeBlock:
+      return place(c);
+    case Op::dump:
+    case Op::png:
+      return writePicture(c);
+    case Op::state:
+      out << stateLine(screen_.surface()) << '\n';
+      return std::nullopt;
+    case Op::block:
+      return printBlock(c, out);
+    default:
+      draw(c);
+      return std::nullopt;
+  }
+}
+
+void ScreenScriptRunner::draw(const ScreenCommand& c) {
   Screen& screen = screen_.at(c.line);  // the script line is the place of every error
   const auto i16 = [&](size_t i) { return static_cast<int16_t>(c.ints[i]); };
   switch (c.op) {
     case Op::setScreenMode:
-      screen.setScreenMode(toArgs<4>(c));
-      break;
+      return screen.setScreenMode(toArgs<4>(c));
     case Op::setColors:
-      screen.setColors(toArgs<3>(c));
-      break;
+      return screen.setColors(toArgs<3>(c));
     case Op::clearScreen:
-      screen.clearScreen();
-      break;
+      return screen.clearScreen();
     case Op::hideKeyLine:
-      screen.hideKeyLine();
-      break;
+      return screen.hideKeyLine();
     case Op::endLine:
-      screen.endLine();
-      break;
+      return screen.endLine();
     case Op::drawMacro:
-      screen.drawMacro(c.text);
-      break;
+      return screen.drawMacro(c.text);
     case Op::printText:
-      screen.printText(c.text);
-      break;
+      return screen.printText(c.text);
     case Op::plotLine:
-      screen.plotLine(i16(0), i16(1), i16(2), i16(3), static_cast<uint16_t>(c.ints[4]),
-                      static_cast<uint16_t>(c.ints[5]));
-      break;
-    case Op::captureBlock: {
-      auto [it, created] = storages_.try_emplace(c.name, static_cast<size_t>(c.ints[1]), 0);
-      screen.captureBlock(c.reals[0], c.reals[1], c.reals[2], c.reals[3], c.ints[0], it->second);
-      break;
-    }
-    case Op::placeBlock: {
-      const auto it = storages_.find(c.name);
-      if (it == storages_.end())
-        return ScriptError{c.line, "placeBlock: no block storage '" + c.name + "'"};
-      screen.placeBlock(c.reals[0], c.reals[1], it->second, c.ints[0]);
-      break;
-    }
-    case Op::dump:
-    case Op::png: {
-      const bool ok = c.op == Op::dump ? writePictureDump(screen.surface(), c.text)
-                                       : writePicturePng(screen.surface(), c.text);
-      if (!ok) return ScriptError{c.line, "cannot write '" + c.text + "'"};
-      break;
-    }
-    case Op::state:
-      out << stateLine(screen.surface()) << '\n';
-      break;
-    case Op::block: {
-      const auto it = storages_.find(c.name);
-      if (it == storages_.end())
-        return ScriptError{c.line, "block: no block storage '" + c.name + "'"};
-      std::span<const uint8_t> bytes = it->second;
-      size_t used = bytes.size();
-      if (bytes.size() >= kBlockHeaderBytes) {
-        used = std::min(used, blockBytes(blockWidth(bytes), blockHeight(bytes)));
-      }
-      out << c.name << ':' << hexBytes(bytes.first(used)) << '\n';
-      break;
-    }
+      return screen.plotLine(i16(0), i16(1), i16(2), i16(3), static_cast<uint16_t>(c.ints[4]),
+                             static_cast<uint16_t>(c.ints[5]));
+    default:
+      return;  // not a drawing: runOne runs it
   }
+}
+
+std::optional<ScriptError> ScreenScriptRunner::capture(const ScreenCommand& c) {
+  auto it = storages_.find(c.name);
+  if (it == storages_.end()) {
+    const auto capacity = static_cast<size_t>(c.ints[1]);
+    if (storages_.size() == kMostStorages || storageBytes_ + capacity > kMostStorageBytes) {
+      return ScriptError{c.line, "captureBlock: more than " +
+                                     std::to_string(kMostStorageBytes >> 20) +
+                                     " MB of block storage or " + std::to_string(kMostStorages) +
+                                     " storages in all"};
+    }
+    storageBytes_ += capacity;
+    it = storages_.try_emplace(c.name, capacity, 0).first;
+  }
+  screen_.at(c.line).captureBlock(c.reals[0], c.reals[1], c.reals[2], c.reals[3], c.ints[0],
+                                  it->second);
+  return std::nullopt;
+}
+
+std::optional<ScriptError> ScreenScriptRunner::place(const ScreenCommand& c) {
+  const auto it = storages_.find(c.name);
+  if (it == storages_.end()) {
+    return ScriptError{c.line, "placeBlock: no block storage '" + shown(c.name) + "'"};
+  }
+  screen_.at(c.line).placeBlock(c.reals[0], c.reals[1], it->second, c.ints[0]);
+  return std::nullopt;
+}
+
+std::optional<ScriptError> ScreenScriptRunner::writePicture(const ScreenCommand& c) {
+  const DisplaySurface& surface = screen_.surface();
+  const std::optional<std::string> problem =
+      c.op == Op::dump ? writePictureDump(surface, c.text) : writePicturePng(surface, c.text);
+  if (!problem) return std::nullopt;
+  return ScriptError{c.line, "cannot write '" + shown(c.text, kShownPathBytes) + "': " + *problem};
+}
+
+std::optional<ScriptError> ScreenScriptRunner::printBlock(const ScreenCommand& c,
+                                                          std::ostream& out) {
+  const auto it = storages_.find(c.name);
+  if (it == storages_.end()) {
+    return ScriptError{c.line, "block: no block storage '" + shown(c.name) + "'"};
+  }
+  std::span<const uint8_t> bytes = it->second;
+  size_t used = bytes.size();
+  if (bytes.size() >= kBlockHeaderBytes) {
+    used = std::min(used, blockBytes(blockWidth(bytes), blockHeight(bytes)));
+  }
+  out << c.name << ':' << hexBytes(bytes.first(used)) << '\n';
   return std::nullopt;
 }
 

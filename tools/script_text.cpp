@@ -1,10 +1,6 @@
 #include "tools/script_text.h"
 
 #include <charconv>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
 namespace tavro {
 namespace {
@@ -125,20 +121,6 @@ std::optional<float> parseReal(std::string_view token) {
       std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
   return negative ? -value : value;
-}
-
-std::optional<std::string> readScriptFile(const std::string& path) {
-  if (path == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    if (std::cin.bad()) return std::nullopt;
-    return all.str();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
 }
 
 }  // namespace tavro

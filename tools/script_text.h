@@ -35,7 +35,4 @@ std::optional<int64_t> parseInteger(std::string_view token);
 // A decimal real, read as a single-precision value.
 std::optional<float> parseReal(std::string_view token);
 
-// Reads a whole file, or standard input for "-". Empty when it cannot be read.
-std::optional<std::string> readScriptFile(const std::string& path);
-
 }  // namespace tavro

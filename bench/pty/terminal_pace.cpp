@@ -3,17 +3,22 @@
 // in a terminal of 80 x 25 and in one large enough for every pixel, and a picture that does not
 // change (the probe's "still": the title, then passes that write and poll but change no pixel).
 // For each: passes a second, the CPU it used (of one core), and the bytes it sent to the
-// terminal a second, over a window after start-up. Prints one "NAME.FIGURE VALUE" line each.
+// terminal a second, over a window after start-up. Then the way out through a terminal that has
+// stopped reading: the program at 330 x 105, its output stuck for a second, ended by SIGTERM; the
+// time from the signal to its end, the median of five. Prints one "NAME.FIGURE VALUE" line each.
 //
 //   terminal_pace [SECONDS]   (the window, default 10)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -112,6 +117,23 @@ bool measure(const Scenario& c, std::chrono::seconds window) {
   return ended;
 }
 
+// Milliseconds from SIGTERM to the end, the terminal not read meanwhile; negative when the program
+// did not end by SIGTERM within three seconds.
+double stuckSigterm() {
+  PtySession::Options o;
+  o.columns = 330;
+  o.rows = 105;
+  o.environment = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", ""}};
+  PtySession s(kProbe, {"fly"}, o);
+  if (!s.started() || !s.outputContains("\x1b[?1049h")) return -1;
+  std::this_thread::sleep_for(1s);  // the picture fills what the terminal holds unread
+  const Clock::time_point sent = Clock::now();
+  kill(s.pid(), SIGTERM);
+  const std::optional<int> status = s.waitWithoutReading(3s);
+  if (!status || !WIFSIGNALED(*status) || WTERMSIG(*status) != SIGTERM) return -1;
+  return std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +149,11 @@ int main(int argc, char** argv) {
     ok = measure(c, window) && ok;
     std::fflush(stdout);
   }
+  std::vector<double> ends;
+  for (int i = 0; i < 5; ++i) ends.push_back(stuckSigterm());
+  std::sort(ends.begin(), ends.end());
+  std::printf("stuck.sigterm_ms %.0f\n", ends[2]);
+  std::printf("stuck.slowest_ms %.0f\n", ends[4]);
+  ok = ok && ends[0] >= 0;
   return ok ? 0 : 1;
 }

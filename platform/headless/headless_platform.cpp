@@ -4,13 +4,17 @@
 #include <cfenv>
 
 #include "pc/fault_flags.h"
+#include "platform/fp_environment.h"
 
 namespace tavro {
 
 HeadlessPlatform::HeadlessPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs), options_(std::move(options)) {
-  std::stable_sort(options_.keys.begin(), options_.keys.end(),
-                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; });
+  // Scripts are mostly written in order; sorting one that is would take a copy of it.
+  const auto earlier = [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; };
+  if (!std::is_sorted(options_.keys.begin(), options_.keys.end(), earlier)) {
+    std::stable_sort(options_.keys.begin(), options_.keys.end(), earlier);
+  }
   std::sort(options_.snapshotPasses.begin(), options_.snapshotPasses.end());
 }
 
@@ -20,8 +24,20 @@ void HeadlessPlatform::switchMode(uint8_t adapterMode) {
   }
 }
 
+void HeadlessPlatform::surfaceWritten(std::size_t bytes) {
+  bytesWritten_ += bytes;
+  if (options_.onWritten && surface_) {
+    const FpEnvironmentKept kept;
+    options_.onWritten(bytes, *surface_);
+  }
+}
+
 std::optional<KeyPress> HeadlessPlatform::takeKey() {
   const uint64_t pass = ++passes_;
+  if (options_.onPolled && surface_) {
+    const FpEnvironmentKept kept;
+    options_.onPolled(*surface_);
+  }
   auto& keys = options_.keys;
   while (nextKey_ < keys.size() && keys[nextKey_].pass <= pass) {
     if (keys[nextKey_].pass == pass) queue_.push(keys[nextKey_].key);

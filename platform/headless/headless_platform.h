@@ -35,6 +35,10 @@ class HeadlessPlatform final : public Platform {
     // Called at these polls, before the poll takes a key, with the video state as it stands.
     std::vector<uint64_t> snapshotPasses;
     std::function<void(uint64_t pass, const VideoState&)> onSnapshot;
+    // Called after every write of the picture and at every poll, with the video state as it
+    // stands: what a recording of the run as the paced display shows it needs.
+    std::function<void(std::size_t bytes, const VideoState&)> onWritten;
+    std::function<void(const VideoState&)> onPolled;
   };
 
   HeadlessPlatform(const GlyphSet& glyphs, Options options);
@@ -43,7 +47,7 @@ class HeadlessPlatform final : public Platform {
   DisplayStart displayStart() override { return DisplayStart{}; }
   void attach(const VideoState& video) override { surface_ = &video; }
   void switchMode(uint8_t adapterMode) override;
-  void surfaceWritten(std::size_t bytes) override { bytesWritten_ += bytes; }
+  void surfaceWritten(std::size_t bytes) override;
   void writeText(std::string_view text) override { text_.append(text); }
   const GlyphSet& glyphs() override { return glyphs_; }
   std::optional<KeyPress> takeKey() override;

@@ -47,7 +47,11 @@ int nearestPaletteEntry(uint32_t rgb) {
 std::array<int, 16> terminalColours(int colours) {
   std::array<int, 16> out{};
   for (size_t i = 0; i < 16; ++i) {
-    if (colours >= 256) {
+    if (colours >= kDirectColours) {
+      // Numbers below 256 may still be palette entries there (xterm-direct256 keeps 256, the
+      // others 8 or 16): black and blue get green 1 of 255, which no eye sees, to stay RGB.
+      out[i] = static_cast<int>(kColourRgb[i] < 0x100 ? kColourRgb[i] | 0x100 : kColourRgb[i]);
+    } else if (colours >= 256) {
       out[i] = nearestPaletteEntry(kColourRgb[i]);
     } else if (colours >= 16) {
       out[i] = kAnsiOf[i];

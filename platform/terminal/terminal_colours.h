@@ -12,9 +12,14 @@ namespace tavro {
 // the user choose them.
 int nearestPaletteEntry(uint32_t rgb);
 
+// The first number of colours that a direct-colour terminal (xterm-direct, tmux-direct, terminfo's
+// RGB) reports: its colour numbers are 0xRRGGBB.
+inline constexpr int kDirectColours = 1 << 24;
+
 // The terminal colour number that shows each of the sixteen colours, for a terminal with
-// `colours` colours (ncurses' COLORS): the nearest fixed entries with 256 or more, the ANSI
-// colours with 16 (8: the dark ones for the bright). Empty (all -1) with fewer than 8.
+// `colours` colours (ncurses' COLORS): the colours themselves in a direct-colour terminal, the
+// nearest fixed entries with 256 or more, the ANSI colours with 16 (8: the dark ones for the
+// bright). Empty (all -1) with fewer than 8.
 std::array<int, 16> terminalColours(int colours);
 
 // Whether a colour is light, for a terminal without colours.

@@ -50,78 +50,53 @@ std::optional<KeyPress> namedKey(std::string_view name, bool alt) {
   return std::nullopt;
 }
 
-std::optional<KeyPress> functionKey(unsigned n, bool alt) {
+std::optional<KeyPress> functionKey(unsigned n, unsigned modifiers) {
   // terminfo numbers F13 to F24 as Shift+F1 to F12, F25 to F36 Ctrl, F37 to F48 Ctrl+Shift, F49
   // to F60 Alt, F61 to F63 Alt+Shift.
   if (n < 1 || n > 63) return std::nullopt;
   static constexpr std::array<unsigned, 6> kModifiers = {0, 1, 4, 5, 2, 3};
   const unsigned group = (n - 1) / 12;
   const auto key = static_cast<PcKey>(static_cast<unsigned>(PcKey::f1) + (n - 1) % 12);
-  return pcKeyPress(key, strongest(kModifiers[group] | (alt ? 2u : 0u)));
+  return pcKeyPress(key, strongest(kModifiers[group] | modifiers));
 }
+
+struct CodeKey {
+  unsigned code;
+  PcKey key;
+  bool shifted;  // the code itself says Shift (KEY_SLEFT is Shift+Left)
+};
+// The key codes of keys without a character, the keypad's among them (A1 is its Home, B2 its 5).
+constexpr std::array<CodeKey, 26> kCodeKeys = {{
+    {KEY_HOME, PcKey::home, false},     {KEY_A1, PcKey::home, false},
+    {KEY_UP, PcKey::up, false},         {KEY_PPAGE, PcKey::pageUp, false},
+    {KEY_A3, PcKey::pageUp, false},     {KEY_LEFT, PcKey::left, false},
+    {KEY_B2, PcKey::centre, false},     {KEY_RIGHT, PcKey::right, false},
+    {KEY_END, PcKey::end, false},       {KEY_C1, PcKey::end, false},
+    {KEY_DOWN, PcKey::down, false},     {KEY_NPAGE, PcKey::pageDown, false},
+    {KEY_C3, PcKey::pageDown, false},   {KEY_IC, PcKey::insert, false},
+    {KEY_DC, PcKey::del, false},        {KEY_SHOME, PcKey::home, true},
+    {KEY_SR, PcKey::up, true},          {KEY_SPREVIOUS, PcKey::pageUp, true},
+    {KEY_SLEFT, PcKey::left, true},     {KEY_SRIGHT, PcKey::right, true},
+    {KEY_SEND, PcKey::end, true},       {KEY_SF, PcKey::down, true},
+    {KEY_SNEXT, PcKey::pageDown, true}, {KEY_SIC, PcKey::insert, true},
+    {KEY_SDC, PcKey::del, true},        {KEY_BTAB, PcKey::tab, true},
+}};
 
 std::optional<KeyPress> keyCode(const TerminalInput& in, bool alt) {
   const unsigned code = in.value;
+  const unsigned modifiers = in.modifiers | (alt ? 2u : 0u);
   if (code >= static_cast<unsigned>(KEY_F(1)) && code <= static_cast<unsigned>(KEY_F(63))) {
-    return functionKey(code - static_cast<unsigned>(KEY_F0), alt);
+    return functionKey(code - static_cast<unsigned>(KEY_F0), modifiers);
   }
-  const PcShift plain = alt ? PcShift::alt : PcShift::none;
-  const PcShift shifted = alt ? PcShift::alt : PcShift::shift;
-  switch (code) {
-    case KEY_HOME:
-    case KEY_A1:
-      return pcKeyPress(PcKey::home, plain);
-    case KEY_UP:
-      return pcKeyPress(PcKey::up, plain);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return pcKeyPress(PcKey::pageUp, plain);
-    case KEY_LEFT:
-      return pcKeyPress(PcKey::left, plain);
-    case KEY_B2:
-      return pcKeyPress(PcKey::centre, plain);
-    case KEY_RIGHT:
-      return pcKeyPress(PcKey::right, plain);
-    case KEY_END:
-    case KEY_C1:
-      return pcKeyPress(PcKey::end, plain);
-    case KEY_DOWN:
-      return pcKeyPress(PcKey::down, plain);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return pcKeyPress(PcKey::pageDown, plain);
-    case KEY_IC:
-      return pcKeyPress(PcKey::insert, plain);
-    case KEY_DC:
-      return pcKeyPress(PcKey::del, plain);
-    case KEY_SHOME:
-      return pcKeyPress(PcKey::home, shifted);
-    case KEY_SR:
-      return pcKeyPress(PcKey::up, shifted);
-    case KEY_SPREVIOUS:
-      return pcKeyPress(PcKey::pageUp, shifted);
-    case KEY_SLEFT:
-      return pcKeyPress(PcKey::left, shifted);
-    case KEY_SRIGHT:
-      return pcKeyPress(PcKey::right, shifted);
-    case KEY_SEND:
-      return pcKeyPress(PcKey::end, shifted);
-    case KEY_SF:
-      return pcKeyPress(PcKey::down, shifted);
-    case KEY_SNEXT:
-      return pcKeyPress(PcKey::pageDown, shifted);
-    case KEY_SIC:
-      return pcKeyPress(PcKey::insert, shifted);
-    case KEY_SDC:
-      return pcKeyPress(PcKey::del, shifted);
-    case KEY_BTAB:
-      return pcKeyPress(PcKey::tab, shifted);
-    case KEY_ENTER:
-      return alt ? altKeyPress(13) : kEnterKey;
-    case KEY_BACKSPACE:
-      return alt ? altKeyPress(8) : kBackspaceKey;
-    default:
-      break;
+  for (const CodeKey& k : kCodeKeys) {
+    if (k.code == code) return pcKeyPress(k.key, strongest(modifiers | (k.shifted ? 1u : 0u)));
+  }
+  // Enter and Backspace have characters: Alt gives the key's scan code, other modifiers nothing.
+  if (code == static_cast<unsigned>(KEY_ENTER)) {
+    return (modifiers & 2u) != 0 ? altKeyPress(13) : kEnterKey;
+  }
+  if (code == static_cast<unsigned>(KEY_BACKSPACE)) {
+    return (modifiers & 2u) != 0 ? altKeyPress(8) : kBackspaceKey;
   }
   if (code > static_cast<unsigned>(KEY_MAX)) return namedKey(in.name, alt);
   return std::nullopt;  // resize, mouse and keys the PC lacks
@@ -131,6 +106,7 @@ std::optional<KeyPress> keyCode(const TerminalInput& in, bool alt) {
 
 std::optional<KeyPress> terminalKey(const TerminalInput& input, bool alt) {
   if (input.kind == TerminalInput::Kind::keyCode) return keyCode(input, alt);
+  alt = alt || (input.modifiers & 2u) != 0;
   const char32_t c = input.value;
   if (alt) return altKeyPress(c);
   if (c == 0) return KeyPress{0, 3};   // Ctrl+Space or Ctrl+2: the PC's Ctrl+2
@@ -139,70 +115,6 @@ std::optional<KeyPress> terminalKey(const TerminalInput& input, bool alt) {
   const std::optional<uint8_t> code = unicodeToCp437(c);
   if (!code) return std::nullopt;
   return KeyPress{*code, 0};
-}
-
-void TerminalKeyDecoder::feed(const TerminalInput& in, KeyQueue& out) {
-  const bool isChar = in.kind == TerminalInput::Kind::character;
-  const auto push = [&](bool alt) {
-    if (const std::optional<KeyPress> key = terminalKey(in, alt)) out.push(*key);
-  };
-  switch (state_) {
-    case State::ground:
-      if (isChar && in.value == 27) {
-        state_ = State::escape;
-      } else {
-        push(false);
-      }
-      return;
-    case State::escape:
-      // Esc and at once another input: Alt with that key, unless it opens a sequence.
-      if (isChar && in.value == '[') {
-        state_ = State::csiStart;
-      } else if (isChar && in.value == 'O') {
-        state_ = State::ss3;
-      } else {
-        state_ = State::ground;
-        push(true);
-      }
-      return;
-    case State::csiStart:
-    case State::csiBody:
-      // A control sequence that terminfo does not name: parameters and intermediates, then one
-      // final byte, all dropped.
-      if (isChar && in.value >= 0x20 && in.value <= 0x3F) {
-        state_ = State::csiBody;
-        return;
-      }
-      state_ = State::ground;
-      if (isChar && in.value >= 0x40 && in.value <= 0x7E) return;
-      feed(in, out);
-      return;
-    case State::ss3:
-      state_ = State::ground;
-      if (isChar && in.value >= 0x20 && in.value <= 0x7E) return;  // an unnamed SS3 key
-      feed(in, out);
-      return;
-  }
-}
-
-void TerminalKeyDecoder::endOfInput(KeyQueue& out) {
-  std::optional<KeyPress> key;
-  switch (state_) {
-    case State::ground:
-    case State::csiBody:  // an unfinished sequence: dropped
-      break;
-    case State::escape:
-      key = kEscapeKey;
-      break;
-    case State::csiStart:
-      key = altKeyPress('[');
-      break;
-    case State::ss3:
-      key = altKeyPress('O');
-      break;
-  }
-  state_ = State::ground;
-  if (key) out.push(*key);
 }
 
 }  // namespace tavro

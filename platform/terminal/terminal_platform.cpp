@@ -24,12 +24,6 @@
 namespace tavro {
 namespace {
 
-// Long enough for the rest of a key's sequence sent in one write, short enough that a lone Esc
-// is not felt late.
-constexpr int kEscapeDelayMs = 25;
-// Reads per poll at most, so that a flood of input cannot hold the program.
-constexpr int kMostReadsPerPoll = 256;
-
 constexpr wchar_t kUpperHalfBlock = L'\u2580';
 
 short pairOf(uint8_t upper, uint8_t lower) {
@@ -46,9 +40,6 @@ int terminalWidth() {
 
 struct TerminalPlatform::Curses {
   SCREEN* screen = nullptr;
-  // What stop and resize did before ncurses put its own handlers there.
-  struct sigaction stopAction {};
-  struct sigaction resizeAction {};
   bool colour = false;  // else lit and dark cells only
   std::array<int, 16> terminalColours{};
 };
@@ -65,6 +56,7 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   // Characters as the user's locale writes them; nothing else of the locale is taken.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  input_ = TerminalInputReader(STDIN_FILENO, utf8_);
   // Text shown as the characters that the locale writes in one cell each.
   renderer_ = PictureRenderer(
       GlyphLookup(glyphs, [](char32_t c) { return wcwidth(static_cast<wchar_t>(c)) == 1; }));
@@ -73,6 +65,7 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   if (!facts) throw PlatformStartError{problem};
   wrapsAtMargin_ = facts->heldWrap;
   alternateScreen_ = facts->alternateScreen;
+  takeAgain_ = facts->takeAgain;
   terminal_restore::record(inputModes_, outputModes_, facts->giveBack);
 }
 
@@ -85,19 +78,15 @@ void TerminalPlatform::takeTerminal() {
   terminal_restore::installSignalHandlers();
   terminal_restore::arm();
   auto curses = std::make_unique<Curses>();
-  sigaction(SIGTSTP, nullptr, &curses->stopAction);
-  sigaction(SIGWINCH, nullptr, &curses->resizeAction);
   curses->screen = newterm(nullptr, stdout, stdin);
   if (curses->screen == nullptr) {
     terminal_restore::restoreNow();
     endAfterFailure("the terminal cannot be set up for drawing");
   }
-  set_escdelay(kEscapeDelayMs);
+  // Keys are read from the terminal directly (TerminalInputReader), never through ncurses.
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
@@ -119,9 +108,6 @@ void TerminalPlatform::giveTerminalBack() {
   }
   endwin();
   delscreen(curses_->screen);
-  // ncurses' own handlers for stop and resize would take the terminal again.
-  sigaction(SIGTSTP, &curses_->stopAction, nullptr);
-  sigaction(SIGWINCH, &curses_->resizeAction, nullptr);
   curses_.reset();
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &outputModes_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &inputModes_);
@@ -144,25 +130,26 @@ void TerminalPlatform::showText(std::string_view text) {
 
 void TerminalPlatform::readKeys() {
   if (!curses_) return;
-  bool resized = false;
-  for (int i = 0; i < kMostReadsPerPoll; ++i) {
-    wint_t c = 0;
-    const int got = wget_wch(stdscr, &c);
-    if (got == ERR) break;
-    if (got == KEY_CODE_YES) {
-      if (c == KEY_RESIZE) {
-        resized = true;
-        continue;
-      }
-      const char* name = c > KEY_MAX ? keyname(static_cast<int>(c)) : nullptr;
-      decoder_.feed(TerminalInput::keyCode(c, name ? std::string_view(name) : std::string_view()),
-                    keyQueue());
-    } else {
-      decoder_.feed(TerminalInput::character(static_cast<char32_t>(c)), keyQueue());
-    }
+  if (terminal_restore::continued()) takeTerminalAgain();
+  if (terminal_restore::resized()) terminalChanged();
+  input_.read(keyQueue(), std::chrono::steady_clock::now());
+}
+
+void TerminalPlatform::takeTerminalAgain() {
+  // Continued after a stop: the shell has set its own modes meanwhile, and SIGTSTP gave the
+  // terminal back before it stopped.
+  reset_prog_mode();
+  writeAll(STDOUT_FILENO, takeAgain_.data(), takeAgain_.size());
+  terminal_restore::arm();
+  terminalChanged();
+}
+
+void TerminalPlatform::terminalChanged() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
   }
-  decoder_.endOfInput(keyQueue());
-  if (resized) relayout();
+  relayout();
 }
 
 void TerminalPlatform::relayout() {
@@ -181,8 +168,9 @@ void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
   if (!curses_->colour) return;
   for (uint8_t upper = 0; upper < 4; ++upper) {
     for (uint8_t lower = 0; lower < 4; ++lower) {
-      init_pair(pairOf(upper, lower), static_cast<short>(curses_->terminalColours[colours[upper]]),
-                static_cast<short>(curses_->terminalColours[colours[lower]]));
+      // Extended: a direct-colour terminal's numbers do not fit a short.
+      init_extended_pair(pairOf(upper, lower), curses_->terminalColours[colours[upper]],
+                         curses_->terminalColours[colours[lower]]);
     }
   }
 }

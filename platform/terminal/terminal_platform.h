@@ -6,6 +6,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "platform/paced_platform.h"
-#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace tavro {
@@ -44,11 +45,16 @@ class TerminalPlatform final : public PacedPlatform {
   void takeTerminal();
   void giveTerminalBack();
   void readKeys();
+  void takeTerminalAgain();
+  // The terminal may have changed under the program: resized, or taken again after a stop. Lays
+  // the picture out afresh and has it drawn whole; the place to learn again what the terminal
+  // can show.
+  void terminalChanged();
   void relayout();
   void setColourPairs(const std::array<uint8_t, 4>& colours);
   void drawCell(int row, int column, const PictureCell& cell);
 
-  TerminalKeyDecoder decoder_;
+  TerminalInputReader input_{STDIN_FILENO, true};
   std::unique_ptr<Curses> curses_;  // while the terminal is taken
 
   termios inputModes_{};
@@ -56,6 +62,7 @@ class TerminalPlatform final : public PacedPlatform {
   bool utf8_ = false;
   bool wrapsAtMargin_ = false;  // auto margins that hold the wrap until the next character
   bool alternateScreen_ = false;
+  std::string takeAgain_;  // enters the alternate screen and hides the cursor
 
   PictureLayout layout_;
   PictureRenderer renderer_;

@@ -1,12 +1,14 @@
-// Giving the terminal back on every way out, signals included. A signal handler can reach no
-// object, so the little it needs lives here, recorded before the terminal is changed: the modes
-// found at start and the terminfo strings that leave the alternate screen, show the cursor, end
-// keypad mode and reset attributes. The one global state of the program, for the handlers' sake.
+// Giving the terminal back on every way out, signals included, and taking it again after a stop.
+// A signal handler can reach no object, so the little it needs lives here, recorded before the
+// terminal is changed: the modes found at start and the terminfo strings that leave the
+// alternate screen, show the cursor, end keypad mode and reset attributes. The one global state
+// of the program, for the handlers' sake.
 #pragma once
 
 #include <termios.h>
 
 #include <string_view>
+#include <vector>
 
 namespace tavro::terminal_restore {
 
@@ -20,13 +22,28 @@ void arm();
 void disarm();
 
 // Sends the recorded sequence and sets the recorded modes, if the terminal is taken; then it is
-// no longer taken. Async-signal-safe: write(2) and tcsetattr only.
+// no longer taken. Async-signal-safe (write, poll, fcntl and tcsetattr only), and bounded: a
+// terminal that takes no output gets what it takes within a quarter of a second, no more, so
+// that a terminal that has stopped reading cannot hold the way out.
 void restoreNow();
 
-// Installs the handlers for SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL and SIGABRT: each restores the terminal, then ends the process by the
-// same signal with its default action. `remove` puts back what was there before.
+// Every signal whose default action ends the process, SIGKILL aside: SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), the limits
+// (SIGXCPU, SIGXFSZ), the timers (SIGALRM, SIGVTALRM, SIGPROF), SIGPIPE, SIGUSR1, SIGUSR2,
+// SIGSTKFLT, SIGIO, SIGPWR and the real-time signals.
+std::vector<int> endingSignals();
+
+// Installs the handlers: each ending signal restores the terminal, then ends the process by the
+// same signal with its default action; SIGTSTP restores it, then stops the process as SIGTSTP
+// does; SIGCONT and SIGWINCH are noted for the program to see (`continued`, `resized`). A signal
+// that was ignored when the program started (nohup, a shell's background job) stays ignored.
+// `remove` puts back what was there before.
 void installSignalHandlers();
 void removeSignalHandlers();
+
+// Whether the program was continued (SIGCONT, after any stop) or the terminal resized since the
+// last call; each call clears what it reports.
+bool continued();
+bool resized();
 
 }  // namespace tavro::terminal_restore

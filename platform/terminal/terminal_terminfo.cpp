@@ -58,6 +58,8 @@ std::optional<TerminfoFacts> readTerminfo(int fd, std::string& problem) {
   appendCapability(facts.giveBack, "rmkx");
   facts.alternateScreen = hasString("smcup") && hasString("rmcup");
   appendCapability(facts.giveBack, facts.alternateScreen ? "rmcup" : "clear");
+  if (facts.alternateScreen) appendCapability(facts.takeAgain, "smcup");
+  appendCapability(facts.takeAgain, "civis");
   facts.heldWrap = tigetflag("am") > 0 && tigetflag("xenl") > 0;
   del_curterm(cur_term);
   return facts;

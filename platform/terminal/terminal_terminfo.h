@@ -12,6 +12,9 @@ struct TerminfoFacts {
   // without one, clears the screen), with padding expanded: what a signal handler sends to give
   // the terminal back.
   std::string giveBack;
+  // Enters the alternate screen (where there is one) and hides the cursor: what taking the
+  // terminal again after a stop sends before the picture is drawn whole.
+  std::string takeAgain;
   // Automatic margins that hold the wrap until the next character: writing a full line of
   // blanks and a carriage return then starts a new line only when the cursor was not at one's
   // start.

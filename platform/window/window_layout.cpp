@@ -1,6 +1,7 @@
 #include "platform/window/window_layout.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "pc/picture.h"
 
@@ -36,6 +37,28 @@ PictureRect firstWindowSize(int desktopWidth, int desktopHeight) {
   const int scale = std::max(
       1, std::min(desktopWidth * 9 / 10 / kFirstWidth, desktopHeight * 9 / 10 / kFirstHeight));
   return {0, 0, kFirstWidth * scale, kFirstHeight * scale};
+}
+
+std::vector<int> nearestSources(int from, int to) {
+  std::vector<int> sources(static_cast<std::size_t>(std::max(to, 0)));
+  for (int d = 0; d < to; ++d) {
+    sources[static_cast<std::size_t>(d)] =
+        static_cast<int>((2 * static_cast<long>(d) + 1) * from / (2 * static_cast<long>(to)));
+  }
+  return sources;
+}
+
+std::vector<int> nearestSpans(int from, int to) {
+  std::vector<int> spans(static_cast<std::size_t>(std::max(from, 0)) + 1, std::max(to, 0));
+  const std::vector<int> sources = nearestSources(from, to);
+  for (int d = to - 1; d >= 0; --d) {
+    // Sources never decrease along the pixels: every source up to this one starts here or before.
+    for (int s = sources[static_cast<std::size_t>(d)];
+         s >= 0 && spans[static_cast<std::size_t>(s)] > d; --s) {
+      spans[static_cast<std::size_t>(s)] = d;
+    }
+  }
+  return spans;
 }
 
 }  // namespace tavro

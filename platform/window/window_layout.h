@@ -2,6 +2,8 @@
 // display (each pixel 1.2 times as tall as wide), as large as fits, centred, black around.
 #pragma once
 
+#include <vector>
+
 namespace tavro {
 
 struct PictureRect {
@@ -18,5 +20,14 @@ PictureRect letterboxPicture(int width, int height);
 // The window's first size: the largest whole multiple of 320 x 240 that leaves a tenth of the
 // usable desktop free, at least 320 x 240.
 PictureRect firstWindowSize(int desktopWidth, int desktopHeight);
+
+// Nearest-neighbour scaling of `from` pixels onto `to`: for each of the `to` pixels, the source
+// pixel under its centre, floor((2d + 1) * from / (2 * to)). Every pixel shows exactly one source
+// pixel, so the picture stays crisp at any size.
+std::vector<int> nearestSources(int from, int to);
+
+// The same scaling seen from the source: entry s is the first of the `to` pixels that shows source
+// pixel s or a later one, so source pixel s covers [entry s, entry s + 1); `from` + 1 entries.
+std::vector<int> nearestSpans(int from, int to);
 
 }  // namespace tavro

@@ -11,16 +11,14 @@
 #include "platform/cp437.h"
 #include "platform/display_choice.h"
 #include "platform/fp_environment.h"
+#include "platform/window/video_start.h"
+#include "platform/window/window_layout.h"
 
 namespace tavro {
 namespace {
 
 // Between two looks at the window's events while the pacer sleeps.
 constexpr std::chrono::nanoseconds kLongestSleepSlice{20'000'000};
-
-uint32_t argbOf(uint8_t colour) {
-  return 0xFF000000u | kColourRgb[colour & 15u];
-}
 
 }  // namespace
 
@@ -40,19 +38,17 @@ bool isInvisibleFallback(const char* driver, const char* asked) {
 }
 
 WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
-    : PacedPlatform(glyphs, options.pace, std::make_unique<EventClock>(*this)) {
+    : PacedPlatform(glyphs, options.pace, std::make_unique<EventClock>(*this)), options_(options) {
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
+  // renderer that SDL would otherwise put behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   FpEnvironmentKept kept;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw PlatformStartError{std::string("SDL's video does not start: ") + SDL_GetError()};
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (isInvisibleFallback(driver, SDL_getenv("SDL_VIDEODRIVER"))) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw PlatformStartError{"no graphical display for a window (SDL found only its " +
-                             std::string(driver) + " driver); set DISPLAY or WAYLAND_DISPLAY"};
-  }
+  quietVideoLogs();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  startVideo(videoTries(SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY"), asked), asked);
+  x11Errors_.emplace();
   // The error report is written in the user's characters.
   std::setlocale(LC_CTYPE, "");
 }
@@ -70,33 +66,34 @@ void WindowPlatform::openWindow() {
       SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                        size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) {
-    // No vertical sync: the pacer keeps time, and a present that waited would upset it.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!options_.renderer) presenter_ = makeSurfacePresenter(window_);
+    if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_);
   }
-  if (window_ == nullptr || renderer_ == nullptr) {
+  if (window_ == nullptr || presenter_ == nullptr) {
     const std::string why = SDL_GetError();
     closeWindow();
     SDL_Quit();
     endAfterFailure("the window cannot be opened: " + why);
   }
+  watch_ = std::make_unique<X11WindowWatch>(window_);
+  SDL_GetWindowSize(window_, &sdlSize_.width, &sdlSize_.height);
   SDL_SetWindowMinimumSize(window_, 160, 120);
   SDL_StartTextInput();
   SDL_RaiseWindow(window_);
-  shownOnce_ = false;
+  hidden_ = false;
+  minimised_ = false;
+  changes_.forget();
 }
 
 void WindowPlatform::closeWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_ != nullptr) {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
   }
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  if (watch_ != nullptr) watch_->windowDestroyed();
+  watch_.reset();
   window_ = nullptr;
-  textureWidth_ = 0;
 }
 
 void WindowPlatform::showText(std::string_view text) {
@@ -117,10 +114,16 @@ void WindowPlatform::takeEvents() {
       case SDL_QUIT:
         powerOff();
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) powerOff();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          showAgain = true;
+        windowEvent(event.window, showAgain);
+        break;
+      case SDL_SYSWMEVENT:
+        if (watch_ == nullptr) break;
+        {
+          const bool wasCovered = watch_->covered();
+          watch_->handle(*event.syswm.msg);
+          // Destroyed from outside: the end the close button gives.
+          if (watch_->destroyedFromOutside()) powerOff();
+          if (wasCovered && !watch_->covered()) showAgain = true;
         }
         break;
       case SDL_KEYDOWN:
@@ -134,49 +137,81 @@ void WindowPlatform::takeEvents() {
   if (showAgain && video() != nullptr) showPicture(*video(), true);
 }
 
+void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      powerOff();
+    case SDL_WINDOWEVENT_HIDDEN:
+      hidden_ = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimised_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      hidden_ = false;
+      showAgain = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimised_ = false;
+      showAgain = true;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      sdlSize_ = {event.data1, event.data2};
+      showAgain = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      showAgain = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowPlatform::showPicture(const VideoState& video) {
+  ++refreshMoments_;
+  showPicture(video, false);
+}
+
+bool WindowPlatform::seen() const {
+  return window_ != nullptr && !hidden_ && !minimised_ && !(watch_ && watch_->covered());
+}
+
 void WindowPlatform::toggleFullScreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void WindowPlatform::showPicture(const VideoState& s, bool evenIfUnchanged) {
-  if (window_ == nullptr || !isGraphicsMode(s)) return;
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const PictureRect rect = letterboxPicture(outputWidth, outputHeight);
-  const std::array<uint8_t, 4> colours = pictureColours(s);
-  if (!evenIfUnchanged && shownOnce_ && rect == lastRect_ && colours == lastColours_ &&
-      std::memcmp(lastPicture_.data(), s.pixels.data(), lastPicture_.size()) == 0) {
-    return;
-  }
-  std::memcpy(lastPicture_.data(), s.pixels.data(), lastPicture_.size());
-  lastColours_ = colours;
-  lastRect_ = rect;
-  shownOnce_ = true;
-
+void WindowPlatform::showPicture(const VideoState& s, bool whole) {
+  if (!seen() || !isGraphicsMode(s)) return;
   const int width = pictureWidth(s);
-  if (texture_ == nullptr || textureWidth_ != width) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, kScreenHeight);
-    if (texture_ == nullptr) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);  // crisp pixels
-    textureWidth_ = width;
-    argb_.assign(static_cast<std::size_t>(width) * kScreenHeight, 0);
+  const std::array<uint8_t, 4> colours = pictureColours(s);
+  std::array<uint32_t, 4> rgb{};
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = kColourRgb[colours[i] & 15u];
+  const std::size_t pixelCount = static_cast<std::size_t>(width) * kScreenHeight;
+  if (indices_.size() != pixelCount) {
+    indices_.assign(pixelCount, 0);
+    changes_.forget();
   }
-  std::array<uint32_t, 4> argb{};
-  for (std::size_t i = 0; i < 4; ++i) argb[i] = argbOf(colours[i]);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    uint32_t* row = argb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x) row[x] = argb[pictureIndex(s, x, y)];
+  if (whole) changes_.forget();
+  const std::vector<RowSpan> changed =
+      changes_.take(std::span<const uint8_t>(s.pixels.data(), kPixelBytes), kBytesPerRow, rgb);
+  if (changed.empty() && !whole) return;
+  for (const RowSpan& span : changed) {
+    for (int y = span.first; y < span.end; ++y) {
+      uint8_t* row =
+          indices_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      for (int x = 0; x < width; ++x) row[x] = pictureIndex(s, x, y);
+    }
   }
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), width * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect to{rect.x, rect.y, rect.width, rect.height};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
-  SDL_RenderPresent(renderer_);
+  // The drawing area is the window's real size where X11 tells it, else the size SDL reports.
+  const WindowSize area = watch_ && watch_->size() ? *watch_->size() : sdlSize_;
+  const IndexedPicture picture{width, kScreenHeight, indices_.data(), rgb};
+  if (presenter_->show(picture, changed, whole, area.width, area.height)) {
+    ++picturesShown_;
+  } else {
+    changes_.forget();  // shown in part or not at all: all of it next time
+  }
 }
 
 }  // namespace tavro

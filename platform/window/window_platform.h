@@ -6,12 +6,16 @@
 
 #include <SDL.h>
 
-#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/paced_platform.h"
+#include "platform/window/picture_changes.h"
 #include "platform/window/window_keys.h"
-#include "platform/window/window_layout.h"
+#include "platform/window/window_presenter.h"
+#include "platform/window/x11_window_watch.h"
 
 namespace tavro {
 
@@ -26,6 +30,9 @@ class WindowPlatform final : public PacedPlatform {
  public:
   struct Options {
     PaceSetting pace;
+    // Shows through an SDL renderer even where the window's own surface can be had (to measure
+    // the one against the other).
+    bool renderer = false;
   };
 
   // Initialises SDL's video; throws PlatformStartError when it cannot. Opens no window.
@@ -36,6 +43,12 @@ class WindowPlatform final : public PacedPlatform {
 
   // The open window, if any.
   SDL_Window* window() const { return window_; }
+  // Refresh moments so far, pictures shown in them (a refresh whose picture is the one already
+  // shown, or that nobody can see, shows none), and how ("surface" or "renderer"; empty before the
+  // window opens).
+  std::size_t refreshMoments() const { return refreshMoments_; }
+  std::size_t picturesShown() const { return picturesShown_; }
+  const char* presenterKind() const { return presenter_ ? presenter_->kind() : ""; }
 
  private:
   // Sleeps in slices, taking the window's events between them, so that a long wait (a slow
@@ -51,7 +64,7 @@ class WindowPlatform final : public PacedPlatform {
 
   void takeDisplay() override { openWindow(); }
   void giveDisplayBack() override { closeWindow(); }
-  void showPicture(const VideoState& video) override { showPicture(video, false); }
+  void showPicture(const VideoState& video) override;
   // On standard output, the terminal the program was started from.
   void showText(std::string_view text) override;
   void readInput() override { takeEvents(); }
@@ -60,21 +73,28 @@ class WindowPlatform final : public PacedPlatform {
   void openWindow();
   void closeWindow();
   void takeEvents();
-  void showPicture(const VideoState& video, bool evenIfUnchanged);
+  void windowEvent(const SDL_WindowEvent& event, bool& showAgain);
+  bool seen() const;
+  // `whole`: everything again, though the picture did not change (the window lost it).
+  void showPicture(const VideoState& video, bool whole);
   void toggleFullScreen();
   [[noreturn]] void powerOff();
 
   WindowKeys keys_;
 
+  Options options_;
+  std::optional<X11ErrorHandlers> x11Errors_;  // from the start of the video on
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
-  std::vector<uint32_t> argb_;
-  std::array<uint8_t, kPixelBytes> lastPicture_{};
-  std::array<uint8_t, 4> lastColours_{};
-  PictureRect lastRect_;
-  bool shownOnce_ = false;
+  std::unique_ptr<WindowPresenter> presenter_;
+  std::unique_ptr<X11WindowWatch> watch_;
+  PictureChanges changes_;
+  std::vector<uint8_t> indices_;  // the picture as shown, one colour index a pixel
+  std::size_t refreshMoments_ = 0;
+  std::size_t picturesShown_ = 0;
+  // Nothing is drawn while the window cannot be seen; the program runs on.
+  bool hidden_ = false;
+  bool minimised_ = false;
+  WindowSize sdlSize_;  // the size SDL's events report
 };
 
 }  // namespace tavro

@@ -63,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (err) {
     const auto it = std::find_if(commands.begin(), commands.end(),
                                  [&](const ScreenCommand& c) { return c.line == err->line; });
-    // Only a storage never captured into stops a run that read well (/dev/null takes any
-    // picture).
-    if (it == commands.end() || (it->op != Op::placeBlock && it->op != Op::block)) {
+    // Only a storage never captured into, or storages over the runner's limits, stop a run that
+    // read well (/dev/null takes any picture).
+    const bool overLimits = storageBytes > kMostStorageBytes || capacities.size() > kMostStorages;
+    const bool mayStop = it != commands.end() && (it->op == Op::placeBlock || it->op == Op::block ||
+                                                  (it->op == Op::captureBlock && overLimits));
+    if (!mayStop) {
       fuzz::fail("a run stopped on a line that cannot stop it");
     }
   }

@@ -1,17 +1,22 @@
-// What ncurses can deliver, in arbitrary order and bursts, through the terminal backend's key
-// mapping: characters (any 32-bit value, as get_wch returns them with OK), key codes (with
-// KEY_CODE_YES; those above KEY_MAX with a terminfo name), and the ends of bursts (nothing more
-// waiting: the moment an open Esc becomes a lone Esc). Every key press that comes out must make a
-// valid key text for the poll: one byte other than 0, or 0 and a scan code other than 0. A
-// printable character alone in a burst comes out as itself.
+// The terminal backend's keys on arbitrary input, read two ways.
 //
-// Input, an operation at a time (missing bytes read as 0):
-//   op & 3 == 0  a character: op bit 2 set takes one byte, else four (little-endian)
-//   op & 3 == 1  a key code, 16-bit; then a name: byte n, n < 24 one of xterm's modified-key
-//                names, n < 32 none, else (n & 7) bytes of the input
-//   op & 3 == 2  the end of a burst
-//   op & 3 == 3  the mapping alone (terminalKey) of the next character or key code, with Alt
-//                from op bit 3
+// As what a terminal sends, byte by byte, through the reader that tokenizes it
+// (TerminalInputReader), in reads split where the input says:
+// - every key press must make a valid key text for the poll: one byte other than 0, or 0 and a
+//   scan code other than 0;
+// - the keys must not depend on where the reads split the bytes (only on when they came);
+// - the input's bytes wrapped as each kind of report that the terminal sends on its own (OSC,
+//   DCS and APC strings, an X10 mouse report, a control sequence with a private marker),
+//   followed by a letter, must give that letter alone.
+//
+// As a list of inputs for the key mapping (terminalKey), an operation at a time (missing bytes
+// read as 0):
+//   op & 1 == 0  a character: op bit 1 set takes one byte, else four (little-endian)
+//   op & 1 == 1  a key code, 16-bit, with the modifiers of the next byte (its low 3 bits); then
+//                a name: byte n, n < 24 one of xterm's modified-key names, n < 32 none, else
+//                (n & 7) bytes of the input
+//   op bit 2     with Alt
+// Every key press must make a valid key text; a printable character without Alt is itself.
 #include <array>
 #include <string>
 #include <string_view>
@@ -19,12 +24,14 @@
 
 #include "flight/key_poll.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 using namespace tavro;
+using Clock = TerminalInputReader::Clock;
 
 constexpr std::array<std::string_view, 24> kNames = {
     "kUP3",  "kUP5",  "kDN2",  "kDN7",   "kLFT5", "kLFT3", "kRIT6", "kRIT8",
@@ -55,17 +62,18 @@ class Reader {
 };
 
 TerminalInput readInput(Reader& in, uint8_t op) {
-  if ((op & 3) == 1) {
+  if ((op & 1) == 1) {
     const uint32_t code = in.bytes(2);
+    TerminalInput input = TerminalInput::modifiedKey(code, in.byte() & 7u);
     const uint8_t n = in.byte();
-    std::string_view name;
-    if (n < kNames.size())
-      name = kNames[n];
-    else if (n >= 32)
-      name = in.text(n & 7u);
-    return TerminalInput::keyCode(code, name);
+    if (n < kNames.size()) {
+      input.name = kNames[n];
+    } else if (n >= 32) {
+      input.name = in.text(n & 7u);
+    }
+    return input;
   }
-  return TerminalInput::character((op & 4) != 0 ? in.byte() : in.bytes(4));
+  return TerminalInput::character((op & 2) != 0 ? in.byte() : in.bytes(4));
 }
 
 // The key text the poll makes of a key press must be one the program can meet.
@@ -77,74 +85,99 @@ void checkKeyText(HeadlessPlatform& platform, const KeyPress& key) {
   fuzz::fail("a key press that makes no valid key text");
 }
 
+void checkMapping(HeadlessPlatform& platform, const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  while (!in.done()) {
+    const uint8_t op = in.byte();
+    const TerminalInput input = readInput(in, op);
+    const bool alt = (op & 4) != 0;
+    const std::optional<KeyPress> key = terminalKey(input, alt);
+    if (key) checkKeyText(platform, *key);
+    const bool printable = input.kind == TerminalInput::Kind::character && input.value >= 0x20 &&
+                           input.value <= 0x7E && input.modifiers == 0;
+    if (printable && !alt && !(key == KeyPress{static_cast<uint8_t>(input.value), 0})) {
+      fuzz::fail("a printable character is not itself");
+    }
+  }
+}
+
+// The key presses the reader makes of `bytes`, read in pieces that end where `cuts` says (a
+// piece ends after byte i when cuts[i] is odd), all at one moment; then the rest is overdue.
+std::vector<KeyPress> readerKeys(HeadlessPlatform& platform, std::string_view bytes,
+                                 std::string_view cuts) {
+  TerminalInputReader reader(-1, true);
+  KeyQueue queue;
+  std::vector<KeyPress> keys;
+  const auto drain = [&] {
+    // Only up to 15 presses wait in the queue: drained after every read of at most 16 bytes
+    // here, it never fills.
+    while (const std::optional<KeyPress> k = queue.pop()) {
+      checkKeyText(platform, *k);
+      keys.push_back(*k);
+    }
+  };
+  const Clock::time_point start{};
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool cut = (i < cuts.size() && (cuts[i] & 1) != 0) || i + 1 - from == 15;
+    if (i + 1 == bytes.size() || cut) {
+      reader.take(bytes.substr(from, i + 1 - from), queue, start);
+      drain();
+      from = i + 1;
+    }
+  }
+  reader.take({}, queue, start + std::chrono::seconds(1));
+  drain();
+  if (keys.size() > bytes.size()) fuzz::fail("more key presses than bytes");
+  return keys;
+}
+
+// The bytes that are in [low, high], or not in `enders`.
+std::string within(std::string_view bytes, uint8_t low, uint8_t high) {
+  std::string out;
+  for (const char c : bytes) {
+    if (static_cast<uint8_t>(c) >= low && static_cast<uint8_t>(c) <= high) out += c;
+  }
+  return out;
+}
+std::string without(std::string_view bytes, std::string_view enders) {
+  std::string out;
+  for (const char c : bytes) {
+    if (enders.find(c) == std::string_view::npos) out += c;
+  }
+  return out;
+}
+
+void checkTerminalBytes(HeadlessPlatform& platform, const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string cuts(bytes.rbegin(), bytes.rend());
+  if (readerKeys(platform, bytes, {}) != readerKeys(platform, bytes, cuts)) {
+    fuzz::fail("the keys depend on where the reads split the bytes");
+  }
+  // BEL, CAN, SUB and Esc end a string.
+  const std::string body = without(bytes, std::string_view("\x07\x18\x1a\x1b", 4));
+  const std::string params = within(bytes, 0x30, 0x3F);
+  const char final = static_cast<char>(0x40 + (size > 0 ? data[0] % 0x3F : 0));
+  std::string mouse(bytes.substr(0, std::min<size_t>(size, 3)));
+  mouse.resize(3, ' ');
+  const std::array<std::string, 6> reports = {
+      "\x1b]" + body + "\a",     "\x1b]" + body + "\x1b\\", "\x1bP" + body + "\x1b\\",
+      "\x1b_" + body + "\x1b\\", "\x1b[M" + mouse,          "\x1b[?" + params + final,
+  };
+  const std::vector<KeyPress> letter = {{'p', 0}};
+  for (const std::string& report : reports) {
+    if (readerKeys(platform, report + "p", cuts) != letter) {
+      fuzz::fail("a report that the terminal sends on its own gave a key press");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const GlyphSet noGlyphs{};
   HeadlessPlatform platform(noGlyphs);
-  TerminalKeyDecoder decoder;
-  KeyQueue out;
-  Reader in(data, size);
-
-  // The inputs of the burst so far, and whether the burst began from a clean state.
-  std::vector<TerminalInput> burst;
-  std::vector<KeyPress> burstKeys;
-  bool fresh = true;
-  const auto drain = [&] {
-    while (const std::optional<KeyPress> k = out.pop()) {
-      checkKeyText(platform, *k);
-      burstKeys.push_back(*k);
-    }
-  };
-  const auto endBurst = [&] {
-    decoder.endOfInput(out);
-    drain();
-    if (fresh && burst.size() == 1 && burst[0].kind == TerminalInput::Kind::character &&
-        burst[0].value >= 0x20 && burst[0].value <= 0x7E) {
-      const KeyPress itself{static_cast<uint8_t>(burst[0].value), 0};
-      if (burstKeys.size() != 1 || !(burstKeys[0] == itself)) {
-        fuzz::fail("a printable character alone is not itself");
-      }
-    }
-    // Each input gives one key press at most, and the end of a burst one more.
-    if (burstKeys.size() > burst.size() + 1) fuzz::fail("more key presses than inputs");
-    burst.clear();
-    burstKeys.clear();
-    fresh = true;  // the end of a burst leaves no sequence open
-  };
-
-  while (!in.done()) {
-    const uint8_t op = in.byte();
-    switch (op & 3) {
-      case 0:
-      case 1: {
-        const TerminalInput input = readInput(in, op);
-        decoder.feed(input, out);
-        burst.push_back(input);
-        drain();
-        break;
-      }
-      case 2:
-        endBurst();
-        break;
-      case 3: {
-        const uint8_t what = in.byte();
-        const TerminalInput input = readInput(in, what);
-        if (const std::optional<KeyPress> k = terminalKey(input, (op & 8) != 0)) {
-          checkKeyText(platform, *k);
-        }
-        break;
-      }
-    }
-    // Only up to 15 presses wait in the queue: drained after every input, it never fills.
-    if (!out.empty()) fuzz::fail("presses left in the queue");
-    if (burst.size() > 64) {
-      // A long burst: count afresh (an open sequence may still be pending in the decoder).
-      burst.clear();
-      burstKeys.clear();
-      fresh = false;
-    }
-  }
-  endBurst();
+  checkMapping(platform, data, size);
+  checkTerminalBytes(platform, data, size);
   return 0;
 }

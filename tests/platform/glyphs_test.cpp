@@ -255,6 +255,13 @@ TEST_F(BadFontFiles, EachFailsWithOneLineNamingTheFile) {
       {fifo(), "not a regular file"},  // refused, not waited on
   };
   if (!oversized.empty()) cases.push_back({oversized, "does not fit an 8 x 8 cell"});
+  // Faces of the same package whose glyphs all fit but whose cell is not 8 x 8 at 8 pixels: the
+  // 9 x 16 and 8 x 16 VGA faces would draw squashed text.
+  for (const auto& [face, cell] : {std::pair{"Px_IBM_VGA9.ttf", "a 5 x 8 cell"},
+                                   std::pair{"Px_IBM_VGA8.ttf", "a 4 x 8 cell"}}) {
+    const std::string path = std::string("/usr/share/fonts/pc/") + face;
+    if (::access(path.c_str(), R_OK) == 0) cases.push_back({path, cell});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string message = messageFor(c.path);

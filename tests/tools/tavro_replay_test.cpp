@@ -125,3 +125,48 @@ TEST(TavroReplay, TitlePictureInItsColours) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+TEST(TavroReplay, OptionsThatCanNeverHoldAreRefusedWithTheirRange) {
+  struct Case {
+    std::string options;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"--dump 5:x.pgm --passes 3", "--dump 5:x.pgm comes after --passes 3"},
+      {"--passes 3 --png=4:x.png", "--png 4:x.png comes after --passes 3"},
+      {"--passes 0", "from 1 to 18446744073709551615"},
+      {"--passes 18446744073709551616", "from 1 to 18446744073709551615"},
+      {"--dump 0:x.pgm", "from 1 to 18446744073709551615"},
+      {"--speed 0 --gif x.gif", "from 1 to 1000000000"},
+      {"--gif a.gif --gif b.gif", "--gif is given twice"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto run = runTool("tavro-replay", c.options, dir);
+    EXPECT_EQ(run.status, 2) << c.options;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.options << " -> " << run.err;
+  }
+  TempDir dir;
+  const auto keys = runTool("tavro-replay", "--keys '" + dir.write("k.txt", "0 p\n") + "'", dir);
+  EXPECT_NE(keys.err.find("from 1 to 18446744073709551615"), std::string::npos) << keys.err;
+}
+
+TEST(TavroReplay, EveryEndPictureGivenIsWritten) {
+  TempDir dir;
+  const auto run =
+      runTool("tavro-replay",
+              "--passes 2 --dump-end '" + dir.file("a.pgm") + "' --dump-end '" + dir.file("b.pgm") +
+                  "' --png-end '" + dir.file("a.png") + "' --png-end '" + dir.file("b.png") + "'",
+              dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(dir.file("a.pgm")).size(), kHeader + 64000);
+  EXPECT_EQ(readFile(dir.file("a.pgm")), readFile(dir.file("b.pgm")));
+  EXPECT_EQ(testing::readPngRgb(dir.file("a.png")).size(), 64000u);
+  EXPECT_EQ(readFile(dir.file("a.png")), readFile(dir.file("b.png")));
+}
+
+}  // namespace
+}  // namespace tavro

@@ -58,6 +58,22 @@ inline std::vector<uint32_t> readPngRgb(const std::string& path) {
   return rgb;
 }
 
+// Runs `command` through the shell, with standard output and error collected; TOOLS in it
+// stands for the folder of the built tools.
+inline ToolRun runShell(std::string command, const TempDir& dir) {
+  for (size_t at; (at = command.find("TOOLS/")) != std::string::npos;) {
+    command.replace(at, 5, TAVRO_BINARY_DIR);
+  }
+  const std::string full =
+      "( " + command + " ) >'" + dir.file("stdout.txt") + "' 2>'" + dir.file("stderr.txt") + "'";
+  const int raw = std::system(full.c_str());
+  ToolRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = readFile(dir.file("stdout.txt"));
+  run.err = readFile(dir.file("stderr.txt"));
+  return run;
+}
+
 // `args` are passed through the shell as written (the tests quote their own paths).
 inline ToolRun runTool(const std::string& tool, const std::string& args, const TempDir& dir,
                        const std::string& input = "") {

@@ -1,8 +1,10 @@
 // The program's entry: what it does before any display is touched, and how it ends when no
 // display can start: one clear line on standard error and a non-zero status.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,10 @@ TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
     return all;
   };
   const EntryCase cases[] = {
-      {"an argument", "--help", noDisplay, 2, "usage:"},
+      {"an argument", "--fly", noDisplay, 2, "usage:"},
+      {"--help with another argument", "--help --version", noDisplay, 2, "usage:"},
+      {"--version with a value", "--version 2", noDisplay, 2, "usage:"},
+      {"a short form", "-h", noDisplay, 2, "usage:"},
       {"a bad speed", "", with({{"TAVRO_SPEED", "fast"}}), 2, "TAVRO_SPEED=fast"},
       {"a zero speed", "", with({{"TAVRO_SPEED", "0"}}), 2, "TAVRO_SPEED=0"},
       {"an unknown display", "", with({{"TAVRO_DISPLAY", "sdl"}}), 2, "TAVRO_DISPLAY=sdl"},
@@ -117,6 +122,28 @@ TEST(Entry, ATerminalThatCannotShowThePictureIsLeftAlone) {
     EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << type << ": " << s.output();
     EXPECT_TRUE(testing::sameModes(s.modesNow(), s.startModes())) << type;
   }
+}
+
+// DISPLAY names no server: the window cannot start and the terminal takes over, with not a line
+// before it, neither SDL's nor the Wayland library's (which complains of a missing
+// XDG_RUNTIME_DIR) nor the program's own.
+TEST(Entry, AnUnreachableDisplayLeavesTheTerminalToItselfWithNoLineBefore) {
+  // Under LeakSanitizer, D-Bus's own allocation (SDL's video opens D-Bus) is D-Bus's.
+  const Variables v({{"XDG_RUNTIME_DIR", ""},
+                     {"WAYLAND_DISPLAY", ""},
+                     {"SDL_VIDEODRIVER", ""},
+                     {"LSAN_OPTIONS", "suppressions=" TAVRO_SOURCE_DIR
+                                      "/tests/support/system-leaks.supp:print_suppressions=0"}});
+  PtySession::Options o;
+  o.environment = {{"TERM", "xterm-256color"}, {"DISPLAY", ":9999"}, {"TAVRO_DISPLAY", ""}};
+  PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.outputContains("\x1b[?1049h")) << s.output();  // the alternate screen
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(s.output().substr(0, s.output().find('\x1b')), "");
 }
 
 }  // namespace

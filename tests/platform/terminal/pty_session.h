@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,7 +33,14 @@ class PtySession {
     int columns = 80;
     int rows = 25;
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
-    bool reportChannel = false;  // a pipe on the child's descriptor 3
+    bool reportChannel = false;         // a pipe on the child's descriptor 3
+    std::vector<int> ignoredSignals;    // ignored in the child, as nohup or a shell leaves them
+    rlim_t cpuSeconds = RLIM_INFINITY;  // the soft limit of CPU time, as `ulimit -S -t` sets it
+    // The program runs as a shell's foreground job: in a process group of its own under a
+    // session leader that waits for it, as the kernel requires for the stop signals to stop it
+    // (an orphaned process group ignores SIGTSTP, SIGTTIN and SIGTTOU). pid() is then the job's;
+    // the leader ends with the job's exit status, or 128 and the signal that ended it.
+    bool jobControl = false;
   };
 
   PtySession(const std::string& program, const std::vector<std::string>& arguments,
@@ -43,6 +52,8 @@ class PtySession {
     tcgetattr(slave_, &startModes_);
     int channel[2] = {-1, -1};
     if (options.reportChannel && pipe(channel) != 0) return;
+    int jobPipe[2] = {-1, -1};
+    if (options.jobControl && pipe(jobPipe) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
@@ -51,8 +62,16 @@ class PtySession {
       dup2(slave_, 1);
       dup2(slave_, 2);
       if (options.reportChannel) dup2(channel[1], 3);
+      if (options.jobControl) runAsJob(jobPipe[1]);
       closeFrom(options.reportChannel ? 4 : 3);
       for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+      for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+      if (options.cpuSeconds != RLIM_INFINITY) {
+        rlimit limit{};
+        getrlimit(RLIMIT_CPU, &limit);
+        limit.rlim_cur = options.cpuSeconds;
+        setrlimit(RLIMIT_CPU, &limit);
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(program.c_str()));
       for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -64,13 +83,21 @@ class PtySession {
       close(channel[1]);
       channel_ = channel[0];
     }
+    leader_ = pid_;
+    if (options.jobControl) {
+      close(jobPipe[1]);
+      pid_t job = -1;
+      if (::read(jobPipe[0], &job, sizeof job) == sizeof job) pid_ = job;
+      close(jobPipe[0]);
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   }
 
   ~PtySession() {
     if (pid_ > 0 && !status_) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      if (leader_ != pid_) kill(pid_, SIGCONT);
+      waitpid(leader_, nullptr, 0);
     }
     for (int fd : {master_, slave_, channel_}) {
       if (fd >= 0) close(fd);
@@ -141,6 +168,33 @@ class PtySession {
     return status_;
   }
 
+  // The child's wait status once it has ended, reading nothing from the terminal meanwhile (a
+  // terminal that has stopped reading); empty when it did not end in time.
+  std::optional<int> waitWithoutReading(std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!status_ && !reap() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+  }
+
+  // Bytes the program has written that the terminal has not read yet.
+  int unreadBytes() const {
+    int n = 0;
+    ioctl(master_, FIONREAD, &n);
+    return n;
+  }
+
+  // Output suspended and resumed, as XOFF and XON (Ctrl+S, Ctrl+Q) do.
+  void suspendOutput() { tcflow(slave_, TCOOFF); }
+  void resumeOutput() { tcflow(slave_, TCOON); }
+
+  // The child has not ended yet.
+  bool running() { return !status_ && !reap(); }
+
+  // Sets the terminal's modes, as a shell does when a job stops or ends.
+  void setModes(const termios& modes) { tcsetattr(slave_, TCSANOW, &modes); }
+
   // Reads the output and the reports until `duration` has passed, to the millisecond (or the
   // child has ended).
   void readFor(std::chrono::milliseconds duration) {
@@ -162,13 +216,33 @@ class PtySession {
   }
 
  private:
+  // In the child: forks the job into a foreground process group of its own, tells the test its
+  // process id, waits for it and ends as it ended. Returns in the job.
+  static void runAsJob(int report) {
+    const pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);  // a background group may set the foreground group so
+      tcsetpgrp(0, getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      close(report);
+      return;
+    }
+    setpgid(job, job);
+    if (write(report, &job, sizeof job) != sizeof job) _exit(126);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+
   static void closeFrom(int first) {
     for (int fd = first; fd < 1024; ++fd) close(fd);
   }
 
   bool reap() {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    if (leader_ > 0 && waitpid(leader_, &status, WNOHANG) == leader_) status_ = status;
     return status_.has_value();
   }
 
@@ -199,6 +273,7 @@ class PtySession {
   int slave_ = -1;
   int channel_ = -1;
   pid_t pid_ = -1;
+  pid_t leader_ = -1;  // the child: the program itself, or the session leader of its job
   termios startModes_{};
   std::optional<int> status_;
   std::string output_;

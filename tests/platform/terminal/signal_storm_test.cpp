@@ -1,5 +1,6 @@
-// The program in a pseudo-terminal ended by SIGTERM, SIGHUP or SIGINT at a random moment of its
-// start-up or its flight: whenever the signal falls (before the terminal is taken, while ncurses
+// The program in a pseudo-terminal ended by one of the ending signals (SIGTERM, SIGHUP, SIGINT,
+// SIGXCPU, SIGPIPE, a timer's, a real-time one...) at a random moment of its start-up or its
+// flight: whenever the signal falls (before the terminal is taken, while ncurses
 // sets it up, while a picture is half sent), the terminal's modes afterwards are those from
 // before, and the program ended by that signal. Ten runs here; bench/signal-storm runs a hundred
 // (TAVRO_STORM_RUNS), and TAVRO_STORM_SEED repeats a sequence.
@@ -30,7 +31,20 @@ struct Ending {
   const char* name;
   int signal;
 };
-constexpr std::array<Ending, 3> kEndings = {{{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}}};
+// The signals a user, the shell or the kernel send most (SIGXCPU at a CPU time limit, SIGPIPE,
+// the timers), and a real-time one.
+const std::array<Ending, 12> kEndings = {{{"TERM", SIGTERM},
+                                          {"HUP", SIGHUP},
+                                          {"INT", SIGINT},
+                                          {"QUIT", SIGQUIT},
+                                          {"USR1", SIGUSR1},
+                                          {"USR2", SIGUSR2},
+                                          {"ALRM", SIGALRM},
+                                          {"PIPE", SIGPIPE},
+                                          {"XCPU", SIGXCPU},
+                                          {"VTALRM", SIGVTALRM},
+                                          {"PROF", SIGPROF},
+                                          {"RTMIN", SIGRTMIN}}};
 
 TEST(TerminalSignalStorm, EverySignalAtAnyMomentGivesTheTerminalBack) {
   const unsigned long runs = fromEnvironment("TAVRO_STORM_RUNS", 10);

@@ -1,13 +1,11 @@
-// What ncurses delivers, turned into the PC's key presses: a table of every kind of key, and the
-// decoder that tells Alt+key from a lone Esc and drops sequences that terminfo does not name.
+// Characters and key codes turned into the PC's key presses: a table of every kind of key. (How
+// the bytes become them, Esc and Alt included, is terminal_input_test's.)
 #include "platform/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
-
-#include <vector>
 
 namespace tavro {
 namespace {
@@ -91,65 +89,21 @@ const KeyCase kKeyCases[] = {
     {"Alt+u grave: no code", In::character(U'\u00F9'), true, std::nullopt},
     {"Alt+Up, as Esc then the key", In::keyCode(KEY_UP), true, KeyPress{0, 152}},
     {"Alt+F1, as Esc then the key", In::keyCode(KEY_F(1)), true, KeyPress{0, 104}},
+    // Modifiers sent with the key's sequence (xterm's 1;5D is Ctrl+Left).
+    {"Ctrl+Left, by its modifiers", In::modifiedKey(KEY_LEFT, 4), false, KeyPress{0, 115}},
+    {"Shift+Left, by its modifiers", In::modifiedKey(KEY_LEFT, 1), false, KeyPress{0, 75}},
+    {"Ctrl+Alt+Del: Alt wins", In::modifiedKey(KEY_DC, 6), false, KeyPress{0, 163}},
+    {"Shift+F1, by its modifiers", In::modifiedKey(KEY_F(1), 1), false, KeyPress{0, 84}},
+    {"Ctrl+F12, by its modifiers", In::modifiedKey(KEY_F(12), 4), false, KeyPress{0, 138}},
+    {"Ctrl+Shift+Tab: Ctrl wins", In::modifiedKey(KEY_BTAB, 4), false, KeyPress{0, 148}},
+    {"Alt+Enter, by its modifiers", In::modifiedKey(KEY_ENTER, 2), false, KeyPress{0, 28}},
+    {"Ctrl+Enter has no code of its own", In::modifiedKey(KEY_ENTER, 4), false, KeyPress{13, 0}},
+    {"modifiers and Alt from Esc", In::modifiedKey(KEY_UP, 4), true, KeyPress{0, 152}},
 };
 
 TEST(TerminalKey, EveryKindOfKeyGivesThePcKeyPress) {
   for (const KeyCase& c : kKeyCases) {
     EXPECT_EQ(terminalKey(c.input, c.alt), c.expected) << c.what;
-  }
-}
-
-// Bursts of input (what is read without waiting) and the key presses they give.
-struct BurstCase {
-  const char* what;
-  std::vector<std::vector<TerminalInput>> bursts;
-  std::vector<KeyPress> expected;
-};
-
-const BurstCase kBurstCases[] = {
-    {"a lone Esc", {{In::character(27)}}, {{27, 0}}},
-    {"Esc and a letter at once: Alt with the letter",
-     {{In::character(27), In::character('q')}},
-     {{0, 16}}},
-    {"Esc, and the letter later: two keys",
-     {{In::character(27)}, {In::character('q')}},
-     {{27, 0}, {'q', 0}}},
-    {"two Escs later each", {{In::character(27)}, {In::character(27)}}, {{27, 0}, {27, 0}}},
-    {"Esc Esc at once: Alt+Esc", {{In::character(27), In::character(27)}}, {{0, 1}}},
-    {"Esc then a decoded key at once: Alt with the key",
-     {{In::character(27), In::keyCode(KEY_LEFT)}},
-     {{0, 155}}},
-    {"an unnamed control sequence is dropped, whole",
-     {{In::character(27), In::character('['), In::character('1'), In::character(';'),
-       In::character('9'), In::character('Z'), In::character('p')}},
-     {{'p', 0}}},
-    {"an unnamed SS3 key is dropped",
-     {{In::character(27), In::character('O'), In::character('z')}},
-     {}},
-    {"Esc [ alone: Alt+[", {{In::character(27), In::character('[')}}, {{0, 26}}},
-    {"Esc O alone: Alt+Shift+O", {{In::character(27), In::character('O')}}, {{0, 24}}},
-    {"an unfinished control sequence is dropped",
-     {{In::character(27), In::character('['), In::character('2')}, {In::character('a')}},
-     {{'a', 0}}},
-    {"a key after a sequence cut short by a decoded key",
-     {{In::character(27), In::character('['), In::keyCode(KEY_F(1))}},
-     {{0, 59}}},
-    {"keys around a character outside code page 437",
-     {{In::character('a'), In::character(U'\u20AC'), In::character('b')}},
-     {{'a', 0}, {'b', 0}}},
-};
-
-TEST(TerminalKeyDecoder, TellsAltFromALoneEscAndDropsUnnamedSequences) {
-  for (const BurstCase& c : kBurstCases) {
-    TerminalKeyDecoder decoder;
-    KeyQueue queue;
-    for (const auto& burst : c.bursts) {
-      for (const TerminalInput& in : burst) decoder.feed(in, queue);
-      decoder.endOfInput(queue);
-    }
-    std::vector<KeyPress> got;
-    while (const std::optional<KeyPress> k = queue.pop()) got.push_back(*k);
-    EXPECT_EQ(got, c.expected) << c.what;
   }
 }
 

@@ -122,6 +122,11 @@ TEST(TerminalColours, NearestFixedEntriesOrTheTerminalsOwnColours) {
   const std::array<int, 16> ansi8 = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
   EXPECT_EQ(terminalColours(8), ansi8);
   for (int c : terminalColours(2)) EXPECT_EQ(c, -1);
+  // A direct-colour terminal: the colours as RGB, none below 256 (a palette entry there).
+  const std::array<int, 16> direct = {0x000100, 0x0001AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  EXPECT_EQ(terminalColours(1 << 24), direct);
   // The user's own palette (0 to 15) is never chosen for a 256-colour terminal.
   for (uint32_t rgb : {0x000000u, 0x808080u, 0xFFFFFFu, 0xC0C0C0u, 0x800000u}) {
     EXPECT_GE(nearestPaletteEntry(rgb), 16) << std::hex << rgb;

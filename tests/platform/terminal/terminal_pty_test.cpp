@@ -4,6 +4,8 @@
 // fails); the program flies in a small terminal and in one large enough for every pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,16 @@ const TypedCase kTyped[] = {
     {"u grave in UTF-8", "\xc3\xb9", {"151 0"}},
     {"the euro sign gives nothing", "\u20ACa", {"97 0"}},
     {"an unnamed sequence gives nothing", "\x1b[99;9yb", {"98 0"}},
+    // What the terminal sends on its own is swallowed whole: an x in it would end the program.
+    {"an X10 mouse report", "\x1b[M xqb", {"98 0"}},
+    {"an X10 mouse report far right", "\x1b[M\xff\xc3xb", {"98 0"}},
+    {"an SGR mouse report", "\x1b[<0;120;40M\x1b[<0;120;40mb", {"98 0"}},
+    {"focus in and out", "\x1b[I\x1b[Ob", {"98 0"}},
+    {"an OSC string ended by BEL", "\x1b]0;x\ab", {"98 0"}},
+    {"an OSC string ended by ST", "\x1b]11;rgb:xxxx/0000/0000\x1b\\b", {"98 0"}},
+    {"a DCS answer (XTVERSION)", "\x1bP>|xterm(379)\x1b\\b", {"98 0"}},
+    {"an APC answer (kitty graphics)", "\x1b_Gi=31;OK\x1b\\b", {"98 0"}},
+    {"DA1 and a window size answer", "\x1b[?64;4;22c\x1b[8;25;80tb", {"98 0"}},
 };
 
 TEST(TerminalProbe, TypedKeysArriveAsThePcGivesThem) {
@@ -120,13 +132,32 @@ TEST(TerminalProbe, ErrorReportOnTheRestoredMainScreenWithoutALineBreakAfterIt) 
 }
 
 struct SignalCase {
-  const char* name;
+  std::string name;
   int signal;
-  bool fromOutside;  // else the program raises it itself, as a crash would
+  bool fromOutside;  // else the program raises it itself, as a fault would
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
   *os << "SIG" << c.name;
+}
+
+// Every signal whose default action ends the process, SIGKILL aside (no program can catch it).
+// Those that a fault of the program itself raises come from the program.
+std::vector<SignalCase> endingSignals() {
+  std::vector<SignalCase> cases = {
+      {"TERM", SIGTERM, true},     {"HUP", SIGHUP, true},       {"INT", SIGINT, true},
+      {"QUIT", SIGQUIT, true},     {"USR1", SIGUSR1, true},     {"USR2", SIGUSR2, true},
+      {"ALRM", SIGALRM, true},     {"PIPE", SIGPIPE, true},     {"XCPU", SIGXCPU, true},
+      {"XFSZ", SIGXFSZ, true},     {"VTALRM", SIGVTALRM, true}, {"PROF", SIGPROF, true},
+      {"STKFLT", SIGSTKFLT, true}, {"IO", SIGIO, true},         {"PWR", SIGPWR, true},
+      {"SEGV", SIGSEGV, false},    {"BUS", SIGBUS, false},      {"FPE", SIGFPE, false},
+      {"ILL", SIGILL, false},      {"ABRT", SIGABRT, false},    {"TRAP", SIGTRAP, false},
+      {"SYS", SIGSYS, false},
+  };
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) {
+    cases.push_back({"RTMIN" + std::to_string(s - SIGRTMIN), s, true});
+  }
+  return cases;
 }
 
 class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
@@ -141,7 +172,11 @@ TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
   ASSERT_TRUE(s.started());
   ASSERT_TRUE(s.reportsContain(c.fromOutside ? "flying\n" : "ready\n")) << s.output();
   ASSERT_TRUE(s.outputContains(kAlternateScreen));
-  if (c.fromOutside) kill(s.pid(), c.signal);
+  if (c.fromOutside) {
+    // Raw while flying: the check afterwards compares two different sets of modes.
+    ASSERT_FALSE(sameModes(s.modesNow(), s.startModes()));
+    kill(s.pid(), c.signal);
+  }
   const std::optional<int> status = s.wait();
   ASSERT_TRUE(status.has_value());
   ASSERT_TRUE(WIFSIGNALED(*status)) << *status;
@@ -152,14 +187,10 @@ TEST_P(TerminalSignals, GiveTheTerminalBackThenEndByTheSameSignal) {
   EXPECT_GT(s.output().rfind("\x1b[?25h"), s.output().rfind(kAlternateScreen));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryEndingSignal, TerminalSignals,
-    ::testing::Values(SignalCase{"TERM", SIGTERM, true}, SignalCase{"HUP", SIGHUP, true},
-                      SignalCase{"INT", SIGINT, true}, SignalCase{"QUIT", SIGQUIT, true},
-                      SignalCase{"SEGV", SIGSEGV, false}, SignalCase{"BUS", SIGBUS, false},
-                      SignalCase{"FPE", SIGFPE, false}, SignalCase{"ILL", SIGILL, false},
-                      SignalCase{"ABRT", SIGABRT, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, TerminalSignals, ::testing::ValuesIn(endingSignals()),
+                         [](const ::testing::TestParamInfo<SignalCase>& p) {
+                           return p.param.name;
+                         });
 
 // The program itself, in a terminal of each kind of size.
 struct SizeCase {
@@ -316,6 +347,88 @@ TEST(TavroTerminalTypes, EachShowsThePictureAndIsGivenBack) {
     ASSERT_TRUE(status.has_value()) << type;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << type << ": " << *status;
     EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
+// The colours a direct-colour terminal is sent (ESC [ 38 : 2 : : r : g : b m and the 48 form for
+// the background), as 0xRRGGBB.
+std::vector<uint32_t> directColours(const std::string& out) {
+  std::vector<uint32_t> found;
+  for (std::size_t at = out.find("8:2::"); at != std::string::npos;
+       at = out.find("8:2::", at + 1)) {
+    unsigned r = 0, g = 0, b = 0;
+    if (std::sscanf(out.c_str() + at, "8:2::%u:%u:%um", &r, &g, &b) == 3) {
+      found.push_back(r << 16 | g << 8 | b);
+    }
+  }
+  return found;
+}
+
+// The PC's sixteen colours.
+constexpr uint32_t kPcColours[] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Within one level per channel of one of the PC's colours.
+bool nearPcColour(uint32_t rgb) {
+  for (const uint32_t pc : kPcColours) {
+    bool near = true;
+    for (int shift : {16, 8, 0}) {
+      const int d = static_cast<int>(rgb >> shift & 0xFF) - static_cast<int>(pc >> shift & 0xFF);
+      near = near && d >= -1 && d <= 1;
+    }
+    if (near) return true;
+  }
+  return false;
+}
+
+// Direct-colour terminal types take colour numbers as RGB: they are sent the PC's colours
+// themselves (the title's red, grey and black), never palette entries read as RGB.
+TEST(TavroTerminalTypes, DirectColourTerminalsGetTrueColour) {
+  for (const char* type : {"xterm-direct", "tmux-direct", "xterm-direct256"}) {
+    PtySession::Options o = terminalOptions(80, 25);
+    o.environment[0] = {"TERM", type};
+    PtySession s(kProgram, {}, o);
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << type << ": " << s.output();
+    s.countBytesFor(std::chrono::milliseconds(200));
+    const std::vector<uint32_t> colours = directColours(s.output());
+    EXPECT_FALSE(colours.empty()) << type;
+    for (const uint32_t c : colours) EXPECT_TRUE(nearPcColour(c)) << type << ": " << std::hex << c;
+    EXPECT_NE(std::find(colours.begin(), colours.end(), 0xAA0000u), colours.end()) << type;
+    s.send("x");
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << type;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << type;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << type;
+  }
+}
+
+// A locale that is not UTF-8 gets no byte above 127: pixels are coloured blanks (no half block
+// can be written there), the text plain ASCII, in every kind of terminal and size.
+TEST(TavroTerminalTypes, ALocaleNotUtf8GetsColouredBlanksOnly) {
+  for (const char* type : {"xterm-256color", "xterm", "xterm-direct"}) {
+    for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{330, 105}}) {
+      PtySession::Options o = terminalOptions(columns, rows);
+      o.environment[0] = {"TERM", type};
+      o.environment[1] = {"LANG", "C"};
+      PtySession s(kProgram, {}, o);
+      ASSERT_TRUE(s.started());
+      const std::string where = std::string(type) + " " + std::to_string(columns);
+      // The picture's background colour set and blanks written in it.
+      EXPECT_TRUE(s.readUntil([&] {
+        return s.output().find("8;5;124m ") != std::string::npos ||
+               s.output().find("41m ") != std::string::npos ||
+               s.output().find(":170:0:0m ") != std::string::npos;
+      })) << where
+          << ": " << s.output();
+      s.countBytesFor(std::chrono::milliseconds(200));
+      s.send("x");
+      ASSERT_TRUE(s.wait().has_value()) << where;
+      const std::string& out = s.output();
+      EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }), 0)
+          << where;
+    }
   }
 }
 

@@ -4,8 +4,10 @@
 #include "platform/window/window_keys.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 
 #include <cstdlib>
 #include <cstring>
@@ -156,38 +158,65 @@ TEST_F(WindowBackend, WindowOpensWithTheGraphicsModeAndClosesWithTheTextMode) {
   EXPECT_FALSE(platform.takeKey().has_value());
 }
 
-// What the window shows: the picture at 4:3, crisp, as large as fits, black bars around it.
-TEST_F(WindowBackend, ShowsThePictureLetterboxedInItsColours) {
-  surface.backgroundColor = 4;  // red, so that the bars tell from the picture
-  setPixel(surface, 0, 0, 1);
-  setPixel(surface, 319, 199, 3);
-  SDL_SetWindowSize(platform.window(), 800, 480);
-  SDL_Event expose{};
-  expose.type = SDL_WINDOWEVENT;
-  expose.window.event = SDL_WINDOWEVENT_EXPOSED;
-  expose.window.windowID = SDL_GetWindowID(platform.window());
-  SDL_PushEvent(&expose);
-  platform.takeKey();
-  SDL_Renderer* renderer = SDL_GetRenderer(platform.window());
-  ASSERT_NE(renderer, nullptr);
-  int w = 0;
-  int h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
-  ASSERT_EQ(w, 800);
-  ASSERT_EQ(h, 480);
-  const auto at = [&](int x, int y) {
-    uint32_t pixel = 0;
-    SDL_Rect one{x, y, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
-    return pixel & 0xFFFFFFu;
-  };
-  EXPECT_EQ(at(40, 240), 0x000000u);   // the bar on the left
-  EXPECT_EQ(at(760, 240), 0x000000u);  // and on the right
-  EXPECT_EQ(at(80, 0), 0x55FFFFu);     // pixel (0, 0): light cyan, 2 x 2.4 window pixels
-  EXPECT_EQ(at(81, 1), 0x55FFFFu);
-  EXPECT_EQ(at(82, 0), 0xAA0000u);     // its neighbour, the red background
-  EXPECT_EQ(at(719, 479), 0xFFFFFFu);  // pixel (319, 199): bright white
-  EXPECT_EQ(at(400, 240), 0xAA0000u);
+// What the window shows: the picture at 4:3, crisp, as large as fits, black bars around it; the
+// same through the window's own surface and through a renderer.
+TEST(WindowPicture, ShowsThePictureLetterboxedInItsColoursBothWays) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const bool renderer : {false, true}) {
+    SCOPED_TRACE(renderer ? "renderer" : "surface");
+    const GlyphSet glyphs{};
+    VideoState surface;
+    WindowPlatform platform(glyphs, WindowPlatform::Options{{}, renderer});
+    platform.attach(surface);
+    surface.adapterMode = adapter::kGraphics320Mono;
+    platform.switchMode(adapter::kGraphics320Mono);
+    EXPECT_STREQ(platform.presenterKind(), renderer ? "renderer" : "surface");
+    surface.backgroundColor = 4;  // red, so that the bars tell from the picture
+    setPixel(surface, 0, 0, 1);
+    setPixel(surface, 319, 199, 3);
+    SDL_SetWindowSize(platform.window(), 800, 480);
+    SDL_Event expose{};
+    expose.type = SDL_WINDOWEVENT;
+    expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+    expose.window.windowID = SDL_GetWindowID(platform.window());
+    SDL_PushEvent(&expose);
+    platform.takeKey();
+    std::function<uint32_t(int, int)> at;
+    if (renderer) {
+      SDL_Renderer* r = SDL_GetRenderer(platform.window());
+      ASSERT_NE(r, nullptr);
+      int w = 0;
+      int h = 0;
+      SDL_GetRendererOutputSize(r, &w, &h);
+      ASSERT_EQ(w, 800);
+      ASSERT_EQ(h, 480);
+      at = [r](int x, int y) {
+        uint32_t pixel = 0;
+        SDL_Rect one{x, y, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+        return pixel & 0xFFFFFFu;
+      };
+    } else {
+      SDL_Surface* s = SDL_GetWindowSurface(platform.window());
+      ASSERT_NE(s, nullptr);
+      ASSERT_EQ(s->w, 800);
+      ASSERT_EQ(s->h, 480);
+      at = [s](int x, int y) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+        uint8_t red = 0, green = 0, blue = 0;
+        SDL_GetRGB(pixel, s->format, &red, &green, &blue);
+        return static_cast<uint32_t>(red << 16 | green << 8 | blue);
+      };
+    }
+    EXPECT_EQ(at(40, 240), 0x000000u);   // the bar on the left
+    EXPECT_EQ(at(760, 240), 0x000000u);  // and on the right
+    EXPECT_EQ(at(80, 0), 0x55FFFFu);     // pixel (0, 0): light cyan, 2 x 2.4 window pixels
+    EXPECT_EQ(at(81, 1), 0x55FFFFu);
+    EXPECT_EQ(at(82, 0), 0xAA0000u);     // its neighbour, the red background
+    EXPECT_EQ(at(719, 479), 0xFFFFFFu);  // pixel (319, 199): bright white
+    EXPECT_EQ(at(400, 240), 0xAA0000u);
+  }
 }
 
 // The close button ends the program as the power switch does: the display given back and exit

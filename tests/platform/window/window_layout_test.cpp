@@ -36,5 +36,41 @@ TEST(WindowLayout, FirstSizeIsAWholeMultipleThatLeavesRoom) {
   EXPECT_EQ(firstWindowSize(300, 200), (PictureRect{0, 0, 320, 240}));
 }
 
+// Each drawn pixel shows the source pixel under its centre; seen from the source, the drawn pixels
+// of each source pixel follow one another without gap or overlap.
+TEST(WindowLayout, NearestScalingAtWholeAndBrokenScales) {
+  struct Case {
+    int from, to;
+    std::vector<int> sources;
+  };
+  const Case cases[] = {
+      {2, 4, {0, 0, 1, 1}},
+      {2, 5, {0, 0, 1, 1, 1}},  // the middle pixel's centre is exactly on the edge: the right one
+      {3, 7, {0, 0, 1, 1, 1, 2, 2}},
+      {4, 2, {1, 3}},  // fewer pixels than the source: every other one
+      {3, 3, {0, 1, 2}},
+      {5, 0, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nearestSources(c.from, c.to), c.sources) << c.from << " onto " << c.to;
+    const std::vector<int> spans = nearestSpans(c.from, c.to);
+    ASSERT_EQ(spans.size(), static_cast<std::size_t>(c.from) + 1);
+    EXPECT_EQ(spans.front(), 0);
+    EXPECT_EQ(spans.back(), c.to);
+    for (int s = 0; s < c.from; ++s) {
+      for (int d = spans[static_cast<std::size_t>(s)]; d < spans[static_cast<std::size_t>(s) + 1];
+           ++d) {
+        EXPECT_EQ(c.sources[static_cast<std::size_t>(d)], s) << c.from << " onto " << c.to;
+      }
+    }
+  }
+  // The picture's own sizes onto the window's: 320 onto 1440 (4.5 each) and 200 onto 1080 (5.4).
+  const std::vector<int> wide = nearestSpans(320, 1440);
+  EXPECT_EQ(wide[1] - wide[0], 4);
+  EXPECT_EQ(wide[2] - wide[1], 5);
+  const std::vector<int> tall = nearestSpans(200, 1080);
+  EXPECT_EQ(tall[200], 1080);
+}
+
 }  // namespace
 }  // namespace tavro

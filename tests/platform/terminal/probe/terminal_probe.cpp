@@ -24,6 +24,7 @@
 
 #include "flight/program.h"
 #include "platform/glyphs.h"
+#include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/terminal/terminal_platform.h"
 #include "screen/screen.h"
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
   if (scenario == "still") holdStill();
   static const GlyphSet glyphs{};
   TerminalPlatform platform(glyphs, TerminalPlatform::Options{});
+  // TAVRO_RECORD as the program has it, for the ends that only the probe can bring about.
+  static std::optional<LiveRecording> recording;
+  if (const char* file = std::getenv(kRecordSetting); file != nullptr && *file != '\0') {
+    recording.emplace(file);
+    if (!recording->ok()) return 2;
+    platform.record(&*recording);
+  }
   Screen screen(platform);
   if (scenario == "error") {
     runWithErrorReport(screen, [&] {

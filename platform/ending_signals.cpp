@@ -1,0 +1,44 @@
+#include "platform/ending_signals.h"
+
+namespace tavro::ending_signals {
+
+const std::vector<int>& all() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> out = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,
+                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGALRM,
+                            SIGPIPE, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGIO};
+#ifdef SIGSTKFLT
+    out.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    out.push_back(SIGPWR);
+#endif
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) out.push_back(s);
+    return out;
+  }();
+  return signals;
+}
+
+void handOn(int signal, const struct sigaction& previous) {
+  if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
+      previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(signal);
+    return;
+  }
+  // End as the shell expects: by the same signal, with its default action.
+  raiseByDefault(signal);
+}
+
+void raiseByDefault(int signal) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(signal, &dfl, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
+}  // namespace tavro::ending_signals

@@ -1,0 +1,22 @@
+// The signals that end the program, and how a handler that has done its part on the way out hands
+// the signal on: to the handler that was there before it, else to the default action.
+#pragma once
+
+#include <signal.h>
+
+#include <vector>
+
+namespace tavro::ending_signals {
+
+// Every signal whose default action ends the process: the fixed ones and the real-time ones.
+const std::vector<int>& all();
+
+// Async-signal-safe. Calls `previous` when it is a handler of its own; else ends the process by
+// `signal` with its default action.
+void handOn(int signal, const struct sigaction& previous);
+
+// Async-signal-safe. Takes `signal` again with its default action, unblocked: the end by that
+// signal, or the stop of a stop signal.
+void raiseByDefault(int signal);
+
+}  // namespace tavro::ending_signals

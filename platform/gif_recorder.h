@@ -1,0 +1,95 @@
+// A recording of the display as an animated GIF: frames of one fixed length, each the picture
+// that stood at its moment, a run of identical frames kept as one longer frame, looping forever.
+// Frames go to the file as they come, so that a run cut off can still leave a whole GIF of what
+// was recorded (finishFromSignal). Encoded by giflib.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/video_state.h"
+#include "platform/output_file.h"
+#include "platform/pacing.h"
+
+struct GifFileType;
+
+namespace tavro {
+
+// The length of a frame: a GIF counts time in hundredths of a second.
+inline constexpr std::chrono::milliseconds kGifFramePeriod{20};
+
+class GifRecorder {
+ public:
+  explicit GifRecorder(const std::string& path);
+  ~GifRecorder();
+  GifRecorder(const GifRecorder&) = delete;
+  GifRecorder& operator=(const GifRecorder&) = delete;
+
+  // Why the file cannot be written; empty while all is well.
+  const std::string& problem() const { return problem_.empty() ? file_.problem() : problem_; }
+  bool ok() const { return problem().empty(); }
+
+  // `count` frames showing the surface as it stands. Only the four-colour picture is recorded:
+  // a frame of another mode shows the last picture recorded.
+  void frames(const VideoState& surface, uint64_t count);
+  // The last frame, `last` (when there is one, and it is a four-colour picture), then the end of
+  // the GIF; the file is in place when this returns true.
+  bool finish(const VideoState* last);
+  // The same from a signal handler, without the last frame: the frames already written and the
+  // end of the GIF, with async-signal-safe calls only.
+  void finishFromSignal() noexcept;
+
+  // Frames of the file so far (identical ones counted once).
+  uint64_t framesInFile() const { return framesInFile_; }
+
+ private:
+  void start();
+  std::vector<uint8_t> colours(const VideoState& surface) const;
+  void encode(const std::vector<uint8_t>& picture, unsigned delayCs);
+  void lengthen(unsigned delayCs);
+  void fail(const std::string& why);
+  static int output(GifFileType* gif, const uint8_t* bytes, int size);
+
+  OutputFile file_;
+  GifFileType* gif_ = nullptr;
+  std::string problem_;
+  uint64_t offset_ = 0;                // bytes written so far
+  volatile sig_atomic_t writing_ = 0;  // a frame is half written from this offset on
+  volatile int64_t frameStart_ = 0;
+  volatile sig_atomic_t anyFrameWhole_ = 0;  // a GIF reader takes a file only with an image in it
+  bool finished_ = false;
+  std::vector<uint8_t> canvas_;   // colour numbers of the picture as the file shows it
+  std::vector<uint8_t> current_;  // the latest picture, written (seekable file) or held
+  bool haveCurrent_ = false;
+  unsigned currentCs_ = 0;    // its length so far
+  uint64_t delayOffset_ = 0;  // where its length is written in the file
+  uint64_t framesInFile_ = 0;
+};
+
+}  // namespace tavro
+
+namespace tavro {
+
+// A recording driven by the run's time: a frame at every kGifFramePeriod moment that a write or a
+// poll reaches, showing the picture as that write left it (so a picture that stands between two
+// writes of one pass, like the rotor's first frame, is seen in its share of frames).
+class GifTimeline {
+ public:
+  explicit GifTimeline(GifRecorder& gif)
+      : gif_(gif),
+        frames_(static_cast<double>(std::chrono::nanoseconds(kGifFramePeriod).count())) {}
+  // The run stands at `ns` from its start, the surface as the last write left it.
+  void at(double ns, const VideoState& surface) {
+    if (const uint64_t n = frames_.reached(ns)) gif_.frames(surface, n);
+  }
+
+ private:
+  GifRecorder& gif_;
+  Moments frames_;
+};
+
+}  // namespace tavro

@@ -1,0 +1,87 @@
+#include "platform/live_recording.h"
+
+#include <signal.h>
+
+#include <array>
+#include <atomic>
+
+#include "platform/ending_signals.h"
+
+namespace tavro {
+namespace {
+
+// A signal handler can reach no object: the recording to finish is kept here, the one global
+// state of recordings, for the handlers' sake.
+std::atomic<GifRecorder*> active{nullptr};
+// What was there before, by signal number.
+std::array<struct sigaction, NSIG> previous{};
+
+extern "C" void finishRecordingOnSignal(int signal) {
+  LiveRecording::finishAbruptly();
+  ending_signals::handOn(signal, previous[static_cast<std::size_t>(signal)]);
+}
+
+void install() {
+  struct sigaction action {};
+  action.sa_handler = finishRecordingOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : ending_signals::all()) sigaddset(&action.sa_mask, s);
+  for (int s : ending_signals::all()) {
+    struct sigaction& before = previous[static_cast<std::size_t>(s)];
+    sigaction(s, nullptr, &before);
+    // A signal ignored at start stays ignored, as the terminal keeps it.
+    if (before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+void uninstall() {
+  for (int s : ending_signals::all()) {
+    sigaction(s, &previous[static_cast<std::size_t>(s)], nullptr);
+  }
+}
+
+}  // namespace
+
+RecordSettingChoice parseRecordSetting(const char* value) {
+  if (value == nullptr || *value == '\0') return {};
+  const std::string file = value;
+  if (file.size() <= 4 || !file.ends_with(".gif")) {
+    return {std::nullopt, std::string(kRecordSetting) +
+                              ": give the name of the GIF file to write, ending in .gif"};
+  }
+  return {file, {}};
+}
+
+LiveRecording::LiveRecording(const std::string& file) : gif_(file), timeline_(gif_) {
+  if (!gif_.ok()) return;
+  active.store(&gif_);
+  install();
+}
+
+LiveRecording::~LiveRecording() {
+  if (active.load() == &gif_) {
+    active.store(nullptr);
+    uninstall();
+  }
+}
+
+void LiveRecording::finishAbruptly() noexcept {
+  if (GifRecorder* gif = active.exchange(nullptr)) gif->finishFromSignal();
+}
+
+bool LiveRecording::finish() {
+  GifRecorder* expected = &gif_;
+  if (!active.compare_exchange_strong(expected, nullptr)) return ok();  // finished already
+  // An ending signal now waits until the file is in place, then ends the program as before.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int s : ending_signals::all()) sigaddset(&ending, s);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  uninstall();
+  const bool done = gif_.finish(nullptr);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return done;
+}
+
+}  // namespace tavro

@@ -1,0 +1,118 @@
+// The picture drawn by hand into the window's surface and sent with SDL_UpdateWindowSurfaceRects:
+// on X11 that is one shared-memory image, and only the rows that changed are sent.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/window/window_layout.h"
+#include "platform/window/window_presenter.h"
+
+namespace tavro {
+namespace {
+
+class SurfacePresenter final : public WindowPresenter {
+ public:
+  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+
+  bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole, int width,
+            int height) override {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+    // The surface can be larger than the window when SDL believes in a size the window never got
+    // (full screen asked for without a window manager): only the window's own part is seen.
+    const PictureRect rect =
+        letterboxPicture(std::min(width, surface->w), std::min(height, surface->h));
+    if (!sameLayout(surface, rect, picture)) {
+      layOut(surface, rect, picture);
+      whole = true;
+    }
+    std::array<uint32_t, 4> native{};
+    for (std::size_t i = 0; i < native.size(); ++i) {
+      const uint32_t c = picture.rgb[i];
+      native[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(c >> 16),
+                             static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
+    }
+    if (whole) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      drawRows(surface, picture, native, {0, picture.height});
+      return SDL_UpdateWindowSurface(window_) == 0;
+    }
+    std::vector<SDL_Rect> sent;
+    for (const RowSpan& span : changed) {
+      const int top = rows_[static_cast<std::size_t>(span.first)];
+      const int bottom = rows_[static_cast<std::size_t>(span.end)];
+      if (bottom == top) continue;
+      drawRows(surface, picture, native, span);
+      sent.push_back({rect_.x, rect_.y + top, rect_.width, bottom - top});
+    }
+    if (sent.empty()) return true;
+    return SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) == 0;
+  }
+
+  const char* kind() const override { return "surface"; }
+
+ private:
+  bool sameLayout(const SDL_Surface* surface, const PictureRect& rect,
+                  const IndexedPicture& picture) const {
+    return surface == surface_ && surface->pixels == pixels_ && surface->w == surfaceWidth_ &&
+           surface->h == surfaceHeight_ && rect == rect_ && picture.width == pictureWidth_ &&
+           picture.height == pictureHeight_;
+  }
+
+  void layOut(const SDL_Surface* surface, const PictureRect& rect, const IndexedPicture& picture) {
+    surface_ = surface;
+    pixels_ = surface->pixels;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    rect_ = rect;
+    pictureWidth_ = picture.width;
+    pictureHeight_ = picture.height;
+    columns_ = nearestSources(picture.width, rect.width);
+    rows_ = nearestSpans(picture.height, rect.height);
+  }
+
+  // Picture rows of `span`, each drawn once and copied down over the window rows it covers.
+  void drawRows(SDL_Surface* surface, const IndexedPicture& picture,
+                const std::array<uint32_t, 4>& native, RowSpan span) const {
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(rect_.width) * 4;
+    for (int y = span.first; y < span.end; ++y) {
+      const int top = rect_.y + rows_[static_cast<std::size_t>(y)];
+      const int bottom = rect_.y + rows_[static_cast<std::size_t>(y) + 1];
+      if (bottom == top) continue;
+      auto* first =
+          reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(top) * surface->pitch) +
+          rect_.x;
+      const uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * picture.width;
+      for (int x = 0; x < rect_.width; ++x) {
+        first[x] = native[in[columns_[static_cast<std::size_t>(x)]] & 3u];
+      }
+      for (int row = top + 1; row < bottom; ++row) {
+        std::memcpy(base + static_cast<std::ptrdiff_t>(row) * surface->pitch +
+                        static_cast<std::ptrdiff_t>(rect_.x) * 4,
+                    first, rowBytes);
+      }
+    }
+  }
+
+  SDL_Window* window_;
+  const SDL_Surface* surface_ = nullptr;
+  const void* pixels_ = nullptr;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  PictureRect rect_;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
+  std::vector<int> columns_;  // the picture column each drawn column shows
+  std::vector<int> rows_;     // the first drawn row of each picture row, and the end
+};
+
+}  // namespace
+
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
+  return std::make_unique<SurfacePresenter>(window);
+}
+
+}  // namespace tavro

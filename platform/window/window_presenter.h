@@ -1,0 +1,48 @@
+// How the window shows a picture. Two ways: straight into the window's own surface (X11 shared
+// memory, no renderer: the cheap way, about what the terminal costs), and through an SDL renderer
+// where the window has no surface of its own that can be sent without one (Wayland, for example).
+// Both scale the picture nearest-neighbour to the 4:3 shape, as large as fits, with black bars.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/window/picture_changes.h"
+
+namespace tavro {
+
+// The picture in colour indices, one byte a pixel, and the colours (0xRRGGBB) they show.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  const uint8_t* indices = nullptr;  // width x height, row by row from the top
+  std::array<uint32_t, 4> rgb{};
+};
+
+class WindowPresenter {
+ public:
+  virtual ~WindowPresenter() = default;
+  // Shows the picture in a drawing area of `width` x `height` pixels from the window's top left.
+  // `changed` are the rows that differ from the picture shown last; `whole` asks for everything
+  // (the first picture, or the window lost what it showed). A different drawing area always
+  // draws everything. False when the window cannot show it.
+  virtual bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole,
+                    int width, int height) = 0;
+  // "surface" or "renderer".
+  virtual const char* kind() const = 0;
+};
+
+// The window's own surface, when SDL can give one that is sent without a renderer (hint
+// SDL_HINT_FRAMEBUFFER_ACCELERATION "0", set before the window is first asked for it) and has
+// four bytes a pixel; else null.
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window);
+
+// An SDL renderer with a streaming texture, scaled nearest; null when SDL has none for it.
+std::unique_ptr<WindowPresenter> makeRendererPresenter(SDL_Window* window);
+
+}  // namespace tavro

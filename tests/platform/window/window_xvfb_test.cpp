@@ -1,0 +1,291 @@
+// The window as people see it, under an X server of the test's own with no window manager: the
+// pixels read back against the program's own picture, scaled nearest; full screen asked for with
+// nobody to grant it; the window destroyed or its client killed from outside; nothing drawn while
+// the window is unmapped or covered; and the one line said when no display answers.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/window/xvfb_session.h"
+
+namespace tavro::testing {
+namespace {
+
+const std::string kProgram = TAVRO_BINARY_DIR "/tavro";
+const std::string kProbe = TAVRO_BINARY_DIR "/window_probe";
+
+// The picture the program shows once it flies: the end of its first pass (320 x 200).
+const std::vector<uint32_t>& flightPicture() {
+  static const std::vector<uint32_t> picture = [] {
+    TempDir dir;
+    runTool("tavro-replay", "--passes 1 --png-end '" + dir.file("end.png") + "'", dir);
+    return readPngRgb(dir.file("end.png"));
+  }();
+  return picture;
+}
+
+// Whether the window shows `picture` exactly: at 4:3, as large as fits, centred, black around,
+// each window pixel the picture pixel under its centre. With `tiesEitherWay`, a window pixel
+// whose centre falls exactly on the edge between two picture pixels may show either (the GPU's
+// sampling, for the renderer, rounds such ties its own way).
+::testing::AssertionResult showsExactly(const Readback& r, const std::vector<uint32_t>& picture,
+                                        bool tiesEitherWay = false) {
+  if (r.width == 0 || picture.size() != 320u * 200u) {
+    return ::testing::AssertionFailure() << "no readback or no picture";
+  }
+  int shownWidth = r.width;
+  int shownHeight = r.width * 3 / 4;
+  if (r.width * 3 > r.height * 4) {
+    shownHeight = r.height;
+    shownWidth = r.height * 4 / 3;
+  }
+  const int left = (r.width - shownWidth) / 2;
+  const int top = (r.height - shownHeight) / 2;
+  long wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      uint32_t expected = 0;  // the bars
+      bool alsoRight = false;
+      const int px = x - left;
+      const int py = y - top;
+      if (px >= 0 && px < shownWidth && py >= 0 && py < shownHeight) {
+        const long sx = (2L * px + 1) * 320 / (2L * shownWidth);
+        const long sy = (2L * py + 1) * 200 / (2L * shownHeight);
+        expected = picture[static_cast<std::size_t>(sy * 320 + sx)];
+        if (tiesEitherWay) {
+          const bool tieX = sx > 0 && (2L * px + 1) * 320 % (2L * shownWidth) == 0;
+          const bool tieY = sy > 0 && (2L * py + 1) * 200 % (2L * shownHeight) == 0;
+          for (const long ox : {0L, tieX ? 1L : 0L}) {
+            for (const long oy : {0L, tieY ? 1L : 0L}) {
+              alsoRight =
+                  alsoRight ||
+                  r.at(x, y) == picture[static_cast<std::size_t>((sy - oy) * 320 + sx - ox)];
+            }
+          }
+        }
+      }
+      if (r.at(x, y) != expected && !alsoRight && wrong++ == 0) {
+        first << std::hex << "(" << std::dec << x << ", " << y << ") is " << std::hex << r.at(x, y)
+              << ", not " << expected;
+      }
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << r.width << "x" << r.height << ": " << wrong << " pixels wrong, first " << first.str();
+}
+
+// The rotor shows one of its two frames at each refresh: read back until the window shows the
+// picture of the pass's end, for up to three seconds.
+::testing::AssertionResult showsInTime(const XvfbSession& x, const std::string& window,
+                                       bool tiesEitherWay = false) {
+  ::testing::AssertionResult last = ::testing::AssertionFailure() << "never read back";
+  for (int i = 0; i < 60; ++i) {
+    last = showsExactly(x.readBack(window), flightPicture(), tiesEitherWay);
+    if (last) return last;
+    std::this_thread::sleep_for(50ms);
+  }
+  return last;
+}
+
+std::pair<int, int> windowSize(const XvfbSession& x, const std::string& window) {
+  std::istringstream in(x.run("xdotool getwindowgeometry " + window));
+  std::string word;
+  int w = 0, h = 0;
+  while (in >> word) {
+    if (word == "Geometry:") {
+      char by = 0;
+      in >> w >> by >> h;
+    }
+  }
+  return {w, h};
+}
+
+// The probe's last whole report: passes, refreshes, pictures shown.
+struct Counts {
+  long passes = -1;
+  long refreshes = -1;
+  long shown = -1;
+};
+Counts lastCounts(Child& probe) {
+  const std::string& all = probe.reports();
+  const std::size_t end = all.rfind('\n');
+  const std::size_t start = end == std::string::npos ? end : all.rfind("passes ", end);
+  Counts c;
+  if (start == std::string::npos) return c;
+  std::istringstream in(all.substr(start, end - start));
+  std::string word;
+  in >> word >> c.passes >> word >> c.refreshes >> word >> c.shown;
+  return c;
+}
+
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Under LeakSanitizer the program's own leaks still fail it; the system libraries' are theirs.
+const std::pair<std::string, std::optional<std::string>> kSystemLeaks = {
+    "LSAN_OPTIONS",
+    "suppressions=" TAVRO_SOURCE_DIR "/tests/support/system-leaks.supp:print_suppressions=0"};
+
+Environment on(const XvfbSession& x) {
+  return {{"DISPLAY", x.display()},          {"WAYLAND_DISPLAY", std::nullopt},
+          {"TAVRO_DISPLAY", "window"},       {"TAVRO_SPEED", std::nullopt},
+          {"SDL_VIDEODRIVER", std::nullopt}, kSystemLeaks};
+}
+
+class WindowUnderXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!x_.started()) GTEST_FAIL() << "Xvfb does not start (scripts/install-deps)";
+    ASSERT_EQ(flightPicture().size(), 320u * 200u);
+  }
+  std::unique_ptr<Child> start(const std::vector<std::string>& argv, bool reports = false) {
+    return std::make_unique<Child>(argv, on(x_), x_.dir().file("out.txt"), x_.dir().file("err.txt"),
+                                   reports);
+  }
+  std::string err() const { return readFile(x_.dir().file("err.txt")); }
+
+  XvfbSession x_;
+};
+
+TEST_F(WindowUnderXvfb, ShowsThePictureExactlyAtEverySizeBothWays) {
+  const std::vector<std::string> ways[] = {{kProgram}, {kProbe, "fly", "renderer"}};
+  const std::pair<int, int> sizes[] = {{1000, 700}, {777, 555}, {333, 999}, {1920, 1080}};
+  for (const auto& argv : ways) {
+    SCOPED_TRACE(argv.back());
+    const bool gpu = argv.back() == "renderer";
+    auto program = start(argv);
+    const std::string window = x_.windowOf(program->pid());
+    ASSERT_FALSE(window.empty()) << err();
+    EXPECT_EQ(windowSize(x_, window), std::make_pair(1280, 960)) << "the first size";
+    EXPECT_TRUE(showsInTime(x_, window));
+    x_.run("xdotool windowmove --sync " + window + " 0 0");  // all of it on the screen
+    for (const auto& [w, h] : sizes) {
+      x_.run("xdotool windowsize " + window + " " + std::to_string(w) + " " + std::to_string(h));
+      EXPECT_EQ(windowSize(x_, window), std::make_pair(w, h));
+      EXPECT_TRUE(showsInTime(x_, window, gpu)) << w << "x" << h;
+    }
+  }
+}
+
+// Nobody grants full screen here: the window keeps its size, and the picture keeps fitting it.
+TEST_F(WindowUnderXvfb, FullScreenWithNoWindowManagerKeepsThePictureFittedToTheWindow) {
+  auto program = start({kProgram});
+  const std::string window = x_.windowOf(program->pid());
+  ASSERT_FALSE(window.empty()) << err();
+  ASSERT_TRUE(showsInTime(x_, window));
+  for (const char* press : {"first", "second"}) {
+    x_.run("xdotool key --window " + window + " alt+Return");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(windowSize(x_, window), std::make_pair(1280, 960)) << press;
+    EXPECT_TRUE(showsInTime(x_, window)) << "after the " << press << " Alt+Enter";
+  }
+  EXPECT_FALSE(program->wait(0ms).has_value());
+}
+
+TEST_F(WindowUnderXvfb, EndsQuietlyWhenTheWindowIsDestroyedOrItsClientKilledFromOutside) {
+  struct Case {
+    const char* command;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"windowclose", 0, ""},  // as the close button ends it
+      {"windowkill", 1, "tavro: the connection to the window's X server was lost\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto program = start({kProgram});
+    const std::string window = x_.windowOf(program->pid());
+    ASSERT_FALSE(window.empty()) << err();
+    ASSERT_TRUE(showsInTime(x_, window));
+    x_.run(std::string("xdotool ") + c.command + " " + window);
+    EXPECT_EQ(program->wait(5000ms), c.status);
+    EXPECT_EQ(err(), c.err);
+  }
+}
+
+// While nobody can see the window nothing is drawn, and the program flies on; seen again, the
+// window shows the picture as it stands.
+TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
+  struct Case {
+    const char* name;
+    std::function<std::function<void()>(const std::string& window)> hide;  // gives the undo
+  };
+  const Case cases[] = {
+      {"unmapped",
+       [&](const std::string& window) {
+         x_.run("xdotool windowunmap --sync " + window);
+         return std::function<void()>(
+             [this, window] { x_.run("xdotool windowmap --sync " + window); });
+       }},
+      {"covered by a window of the same size",
+       [&](const std::string&) {
+         auto cover = std::make_shared<std::unique_ptr<Child>>(start({kProgram}));
+         x_.windowOf((*cover)->pid());
+         std::this_thread::sleep_for(300ms);
+         return std::function<void()>([cover] { cover->reset(); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto probe = start({kProbe, "fly"}, true);
+    const std::string window = x_.windowOf(probe->pid());
+    ASSERT_FALSE(window.empty()) << err();
+    ASSERT_TRUE(showsInTime(x_, window));
+    const std::function<void()> undo = c.hide(window);
+    std::this_thread::sleep_for(200ms);
+    const Counts before = lastCounts(*probe);
+    std::this_thread::sleep_for(1000ms);
+    const Counts hidden = lastCounts(*probe);
+    EXPECT_EQ(hidden.shown, before.shown) << "pictures drawn while nobody could see them";
+    EXPECT_GT(hidden.passes - before.passes, 1500) << "the flight stopped";
+    EXPECT_GT(hidden.refreshes - before.refreshes, 50);
+    undo();
+    EXPECT_TRUE(showsInTime(x_, window));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(lastCounts(*probe).shown, hidden.shown);
+  }
+}
+
+// When no display answers, one line says which were tried, and SDL's own lines stay away.
+TEST(WindowStart, OneLineNamesTheDisplaysTried) {
+  struct Case {
+    const char* name;
+    Environment environment;
+    const char* line;
+  };
+  const std::optional<std::string> unset;
+  const Case cases[] = {
+      {"window forced, DISPLAY names no server",
+       {{"TAVRO_DISPLAY", "window"}, {"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", unset}},
+       "tavro: no window: the X display DISPLAY=:9999 does not answer\n"},
+      {"chosen with no terminal, DISPLAY names no server",
+       {{"TAVRO_DISPLAY", unset}, {"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", unset}},
+       "tavro: no window: the X display DISPLAY=:9999 does not answer\n"},
+      {"both named, neither answers",
+       {{"TAVRO_DISPLAY", "window"}, {"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", "tavro-none"}},
+       "tavro: no window: the X display DISPLAY=:9999 does not answer; the Wayland display "
+       "WAYLAND_DISPLAY=tavro-none does not answer\n"},
+      {"window forced, neither variable set",
+       {{"TAVRO_DISPLAY", "window"}, {"DISPLAY", unset}, {"WAYLAND_DISPLAY", unset}},
+       "tavro: no window: SDL's own search (neither DISPLAY nor WAYLAND_DISPLAY is set): SDL found "
+       "only its offscreen driver, which shows nothing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Environment environment = c.environment;
+    // Where the Wayland library complains the loudest.
+    environment.push_back({"XDG_RUNTIME_DIR", unset});
+    environment.push_back({"SDL_VIDEODRIVER", unset});
+    environment.push_back(kSystemLeaks);
+    Child program({kProgram}, environment, dir.file("out.txt"), dir.file("err.txt"));
+    EXPECT_EQ(program.wait(10000ms), 1);
+    EXPECT_EQ(readFile(dir.file("err.txt")), c.line);
+    EXPECT_EQ(readFile(dir.file("out.txt")), "");
+  }
+}
+
+}  // namespace
+}  // namespace tavro::testing

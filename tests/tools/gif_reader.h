@@ -1,0 +1,64 @@
+// A GIF as the tests see it: each frame coalesced onto the canvas, as a viewer shows it.
+#pragma once
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavro::testing {
+
+struct GifFrame {
+  std::vector<uint32_t> rgb;  // the whole canvas after this frame, 0xRRGGBB
+  int delayCs = 0;
+};
+struct Gif {
+  bool read = false;
+  int width = 0, height = 0;
+  bool loopsForever = false;
+  std::vector<GifFrame> frames;
+};
+
+inline Gif readGif(const std::string& path) {
+  Gif out;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return out;
+  if (DGifSlurp(gif) != GIF_OK) {
+    DGifCloseFile(gif, &error);
+    return out;
+  }
+  out.read = true;
+  out.width = gif->SWidth;
+  out.height = gif->SHeight;
+  std::vector<uint32_t> canvas(static_cast<size_t>(out.width * out.height), 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& b = image.ExtensionBlocks[e];
+      if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+          std::string(reinterpret_cast<const char*>(b.Bytes), 11) == "NETSCAPE2.0") {
+        const ExtensionBlock& loop = image.ExtensionBlocks[e + 1];
+        out.loopsForever =
+            loop.ByteCount == 3 && loop.Bytes[0] == 1 && loop.Bytes[1] == 0 && loop.Bytes[2] == 0;
+      }
+    }
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
+        canvas[static_cast<size_t>((d.Top + y) * out.width + d.Left + x)] =
+            static_cast<uint32_t>(c.Red << 16 | c.Green << 8 | c.Blue);
+      }
+    }
+    out.frames.push_back({canvas, control.DelayTime});
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+}  // namespace tavro::testing
