@@ -49,6 +49,9 @@ describe("a flight as a link", () => {
     { name: "wraps-and-tilts", lines: wrapsAndTilts(), passes: 330 },
     { name: "still-tilted", lines: wrapsAndTilts(), passes: 140 },
     { name: "first-flight", lines: firstFlight(), passes: 60, screenshot: "browser-page.png" },
+    // Presses at one pass come out at that pass and the next; the script's order is not the
+    // passes' order; a press at the stopping poll or later never comes.
+    { name: "same-pass", lines: ["9 a", "4 p", "4 p", "4 q", "30 p", "31 p"], passes: 30 },
   ];
   for (const flight of flights) {
     test(`${flight.name}: the canvas shows tavro-replay's picture of poll ${flight.passes}`, async () => {
