@@ -37,6 +37,8 @@ constexpr const char* kHelp =
     "  TAVRO_DISPLAY  window or terminal (unset: a window when there is a display)\n"
     "  TAVRO_SPEED    passes a second while hovering: 1 to 1000000000, or max\n"
     "                 (unset: 2000)\n"
+    "  TAVRO_TERMINAL_GRAPHICS  in the terminal: kitty, sixel or cells\n"
+    "                 (unset: as the terminal answers)\n"
     "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
     "                 (unset: the IBM CGA face of fonts-pc)\n"
     "  TAVRO_RECORD   a FILE.gif to record the run in (unset: no recording)\n"
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::fputs(
         "usage: tavro   (no arguments: the settings are the variables TAVRO_DISPLAY, "
-        "TAVRO_SPEED, TAVRO_FONT and TAVRO_RECORD)\n",
+        "TAVRO_SPEED, TAVRO_TERMINAL_GRAPHICS, TAVRO_FONT and TAVRO_RECORD)\n",
         stderr);
     return kUsageStatus;
   }

@@ -2,6 +2,8 @@
 // hovering at the default pace (the probe's "fly": its polls counted on a channel of their own),
 // in a terminal of 80 x 25 and in one large enough for every pixel, and a picture that does not
 // change (the probe's "still": the title, then passes that write and poll but change no pixel).
+// The same hovering with the picture in pixels: the terminal answering the queries as kitty
+// (cells of 9 x 18) and as xterm as a VT340 (sixel, cells of 8 x 17) answer them.
 // For each: passes a second, the CPU it used (of one core), and the bytes it sent to the
 // terminal a second, over a window after start-up. Then the way out through a terminal that has
 // stopped reading: the program at 330 x 105, its output stuck for a second, ended by SIGTERM; the
@@ -34,7 +36,13 @@ struct Scenario {
   const char* name;
   const char* probe;
   int columns, rows;
+  const char* answers = nullptr;  // to the query burst, once it has come
 };
+
+const char* const kKittyAnswers =
+    "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[?2026;2$y\x1b[?62;c";
+const char* const kXtermAnswers =
+    "\x1bP>|XTerm(379)\x1b\\\x1b[6;17;8t\x1b[?2;0;2000;2000S\x1b[?63;1;2;4;6;9;15;22c";
 
 // The passes counted so far: the last whole "passes N" line.
 uint64_t lastCount(const std::string& reports) {
@@ -92,6 +100,7 @@ bool measure(const Scenario& c, std::chrono::seconds window) {
   const double cpuBefore = childrenCpuSeconds();
   const Clock::time_point start = Clock::now();
   PtySession s(kProbe, {c.probe}, o);
+  if (c.answers != nullptr && s.outputContains("\x1b[c")) s.send(c.answers);
   if (!s.started() || !s.reportsContain("passes ")) {
     std::fprintf(stderr, "terminal_pace: %s did not start: %s\n", c.name, s.output().c_str());
     return false;
@@ -145,7 +154,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const Scenario& c :
        {Scenario{"hover", "fly", 80, 25}, Scenario{"hover_every_pixel", "fly", 330, 105},
-        Scenario{"still", "still", 80, 25}}) {
+        Scenario{"still", "still", 80, 25}, Scenario{"hover_kitty", "fly", 80, 25, kKittyAnswers},
+        Scenario{"hover_sixel", "fly", 80, 25, kXtermAnswers}}) {
     ok = measure(c, window) && ok;
     std::fflush(stdout);
   }

@@ -67,6 +67,8 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   alternateScreen_ = facts->alternateScreen;
   takeAgain_ = facts->takeAgain;
   terminal_restore::record(inputModes_, outputModes_, facts->giveBack);
+  graphicsSetting_ = parseGraphicsSetting(std::getenv("TAVRO_TERMINAL_GRAPHICS"));
+  if (!graphicsSetting_.valid) throw PlatformStartError{graphicsSetting_.problem};
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -97,10 +99,37 @@ void TerminalPlatform::takeTerminal() {
   }
   curses_ = std::move(curses);
   colours_.fill(0xFF);  // no pairs yet
+  detectGraphics();
+}
+
+void TerminalPlatform::detectGraphics() {
+  TerminalAnswers answers;
+  if (graphicsSetting_.forced != GraphicsProtocol::cells) {
+    wrefresh(stdscr);  // what ncurses holds goes out before the queries
+    std::string typed;
+    answers = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kAnswerTimeout, typed);
+    keepTyped(typed);
+  }
+  graphics_ = chooseGraphics(answers, terminalSize(STDOUT_FILENO), graphicsSetting_.forced);
+  if (pixels_) {
+    const std::string removed = pixels_->remove();
+    writeAll(STDOUT_FILENO, removed.data(), removed.size());
+  }
+  pixels_.reset();
+  if (graphics_.protocol != GraphicsProtocol::cells) pixels_ = std::make_unique<PixelPicture>();
   relayout();
 }
 
+void TerminalPlatform::keepTyped(const std::string& bytes) {
+  input_.take(bytes, keyQueue(), std::chrono::steady_clock::now());
+}
+
 void TerminalPlatform::giveTerminalBack() {
+  if (pixels_) {
+    const std::string removed = pixels_->remove();
+    writeAll(STDOUT_FILENO, removed.data(), removed.size());
+    pixels_.reset();
+  }
   if (!alternateScreen_) {
     // The picture stands on the main screen: the return to the text mode clears it.
     werase(stdscr);
@@ -149,7 +178,7 @@ void TerminalPlatform::terminalChanged() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  relayout();
+  detectGraphics();
 }
 
 void TerminalPlatform::relayout() {
@@ -161,6 +190,14 @@ void TerminalPlatform::relayout() {
   werase(stdscr);
   clearok(curscr, TRUE);
   fullRedraw_ = true;
+  if (pixels_) {
+    // ncurses clears the screen now and is then left alone: the picture is sent past it.
+    wrefresh(stdscr);
+    std::string out = pixels_->remove();
+    *pixels_ = PixelPicture(graphics_, COLS, LINES);
+    out += kBlackScreen;
+    writeAll(STDOUT_FILENO, out.data(), out.size());
+  }
 }
 
 void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
@@ -212,6 +249,11 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
 void TerminalPlatform::showPicture(const VideoState& video) {
   readKeys();  // takes in a resize before drawing
   if (!curses_) return;
+  if (pixels_) {
+    const std::string out = pixels_->update(video);
+    writeAll(STDOUT_FILENO, out.data(), out.size());
+    return;
+  }
   const std::array<uint8_t, 4> colours = pictureColours(video);
   if (colours != colours_) {
     setColourPairs(colours);

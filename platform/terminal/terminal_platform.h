@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/paced_platform.h"
+#include "platform/terminal/pixel_picture.h"
+#include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_picture.h"
 
@@ -25,12 +27,17 @@ class TerminalPlatform final : public PacedPlatform {
     PaceSetting pace;
   };
 
-  // Standard input and output must be a terminal whose type terminfo knows; else throws
-  // PlatformStartError. Sends nothing and changes nothing.
+  // Standard input and output must be a terminal whose type terminfo knows, and
+  // TAVRO_TERMINAL_GRAPHICS empty or a protocol's name; else throws PlatformStartError. Sends
+  // nothing and changes nothing.
   TerminalPlatform(const GlyphSet& glyphs, Options options);
   ~TerminalPlatform() override;
   TerminalPlatform(const TerminalPlatform&) = delete;
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  // How the picture is drawn, as the last detection found it.
+  const TerminalGraphics& graphics() const { return graphics_; }
+  PixelLayout pixelLayout() const { return pixels_ ? pixels_->layout() : PixelLayout{}; }
 
  private:
   struct Curses;  // ncurses' screen and what depends on the terminal's colours
@@ -43,12 +50,17 @@ class TerminalPlatform final : public PacedPlatform {
   void readInput() override { readKeys(); }
 
   void takeTerminal();
+  // Asks the terminal what it can draw (kitty, sixel or cells) and draws all anew: at take-over,
+  // on resize, and when the program comes back after being stopped. The terminal is taken.
+  void detectGraphics();
+  // Bytes typed while the answers were read: read as keys, as if they had come now.
+  void keepTyped(const std::string& bytes);
   void giveTerminalBack();
   void readKeys();
   void takeTerminalAgain();
-  // The terminal may have changed under the program: resized, or taken again after a stop. Lays
-  // the picture out afresh and has it drawn whole; the place to learn again what the terminal
-  // can show.
+  // The terminal may have changed under the program: resized, or taken again after a stop. Asks
+  // it again what it can draw (detectGraphics), lays the picture out afresh and has it drawn
+  // whole.
   void terminalChanged();
   void relayout();
   void setColourPairs(const std::array<uint8_t, 4>& colours);
@@ -70,6 +82,10 @@ class TerminalPlatform final : public PacedPlatform {
   std::vector<PictureCell> onScreen_;
   std::array<uint8_t, 4> colours_{};
   bool fullRedraw_ = true;
+
+  GraphicsSetting graphicsSetting_;
+  TerminalGraphics graphics_;
+  std::unique_ptr<PixelPicture> pixels_;  // while kitty or sixel draws the picture
 };
 
 }  // namespace tavro

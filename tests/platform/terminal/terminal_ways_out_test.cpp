@@ -58,6 +58,31 @@ bool becomes(const std::function<bool()>& done, std::chrono::milliseconds timeou
   return true;
 }
 
+// The text of `out` outside its control sequences and strings: what a terminal would show as
+// characters (the queries the program sends hold letters too).
+std::string shownText(const std::string& out) {
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1b' || i + 1 >= out.size()) {
+      text += out[i];
+      continue;
+    }
+    const char kind = out[++i];
+    if (kind == '[') {  // parameters, then a final byte
+      while (i + 1 < out.size() && !(out[i + 1] >= 0x40 && out[i + 1] <= 0x7E)) ++i;
+      ++i;
+    } else if (kind == ']' || kind == 'P' || kind == '_') {  // up to BEL or ST
+      while (i + 1 < out.size() && out[i + 1] != '\a' && out.compare(i + 1, 2, "\x1b\\") != 0) {
+        ++i;
+      }
+      i += out[i + 1] == '\a' ? 1 : 2;
+    } else if (kind == '(' || kind == ')') {
+      ++i;
+    }
+  }
+  return text;
+}
+
 bool rawWithoutEcho(const termios& t) {
   return (t.c_lflag & (ICANON | ECHO)) == 0;
 }
@@ -113,7 +138,7 @@ TEST_P(TerminalStops, ContinuedTheProgramTakesTheTerminalAgainAndRedraws) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
   // No p echoed onto the picture after the continue.
-  EXPECT_EQ(s.output().find('p', continued), std::string::npos);
+  EXPECT_EQ(shownText(s.output().substr(continued)).find('p'), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

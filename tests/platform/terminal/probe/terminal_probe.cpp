@@ -4,11 +4,17 @@
 //
 //   terminal_probe keys     takes the terminal, then reports each key press as "CHAR SCAN";
 //                           x ends it as the program does
-//   terminal_probe error    takes the terminal, then fails: the error report, "Error 5 at
-//                           pgm-ctr: 4"
+//   terminal_probe error    takes the terminal, shows a picture, then fails: the error
+//                           report, "Error 5 at pgm-ctr: 4"
 //   terminal_probe hover    takes the terminal, then writes and polls as a hovering pass does,
 //                           for ever
 //   terminal_probe crash N  takes the terminal, then raises signal N
+//   terminal_probe graphics takes the terminal, reports what detection found ("graphics kitty
+//                           cell 9x18 most 0x0 sync 1 edits 1 at 8,0 64x24 576x432": the
+//                           protocol, the cell and the largest picture in pixels, synchronized
+//                           output, kitty's frame edits, the picture's first cell, its cells and
+//                           its pixels), sends the picture, then reports each key as keys
+//                           does
 //   terminal_probe fly      the program itself, paced by TAVRO_SPEED as tavro is, its polls
 //                           counted: "passes N" every 20 passes
 //   terminal_probe still    the program's start-up (frames and title), then passes that write
@@ -134,12 +140,27 @@ int main(int argc, char** argv) {
   if (scenario == "error") {
     runWithErrorReport(screen, [&] {
       screen.at(2).setScreenMode(ModeArgs::leading(1));
+      platform.surfaceWritten(2 * kPixelBytes);  // longer than a refresh: a picture is shown
       screen.at(4).raise(error::kIllegalCall);
     });
   }
   screen.setScreenMode(ModeArgs::leading(1));
   screen.setColors(ColourArgs::leading(4, 0));
-  if (scenario == "keys") {
+  if (scenario == "graphics") {
+    const TerminalGraphics& g = platform.graphics();
+    const PixelLayout l = platform.pixelLayout();
+    const auto pair = [](int a, int b, char between) {
+      return std::to_string(a) + between + std::to_string(b);
+    };
+    report(std::string("graphics ") + graphicsName(g.protocol) + " cell " +
+           pair(g.cellWidth, g.cellHeight, 'x') + " most " + pair(g.mostWidth, g.mostHeight, 'x') +
+           " sync " + std::to_string(g.synchronizedOutput) + " edits " +
+           std::to_string(g.kittyFrameEdits) + " at " + pair(l.column, l.row, ',') + " " +
+           pair(l.columns, l.rows, 'x') + " " + pair(l.width, l.height, 'x'));
+    // Two whole pictures written last longer than a refresh: the picture is sent before ready.
+    platform.surfaceWritten(2 * kPixelBytes);
+  }
+  if (scenario == "keys" || scenario == "graphics") {
     report("ready");
     for (;;) {
       const std::optional<KeyPress> key = platform.takeKey();

@@ -1,0 +1,47 @@
+// Where a picture drawn in pixels stands in the terminal and how its pixels are scaled: as large
+// as fits at the PC's 4:3 shape, above the last row (a picture that reached it would scroll the
+// screen), within the largest picture the terminal draws, centred; nearest neighbour, each
+// shown pixel taking the picture's pixel under its centre.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/terminal/terminal_capabilities.h"
+
+namespace tavro {
+
+struct PixelLayout {
+  int column = 0;  // the first cell, 0-based
+  int row = 0;
+  int columns = 0;  // cells covered
+  int rows = 0;
+  int width = 0;  // pixels shown
+  int height = 0;
+  bool shown() const { return width > 0 && height > 0; }
+  friend bool operator==(const PixelLayout&, const PixelLayout&) = default;
+};
+
+// For a terminal of `columns` x `rows` cells. Kitty places the picture on whole cells and
+// scales it itself: the cells whose shape is nearest 4:3. Sixel is scaled here to any size in
+// pixels. Nothing is shown (width 0) where not one row is left above the last.
+PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& graphics);
+
+// The picture's pixel under the centre of each of `shown` pixels, across or down a picture of
+// `size` pixels.
+std::vector<int> shownSources(int shown, int size);
+
+// A rectangle of pixels, the right and bottom edges excluded.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The rectangle around the pixels in which `a` and `b` (`width` pixels a row, as many) differ.
+PixelRect changedRect(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width);
+
+}  // namespace tavro

@@ -1,0 +1,70 @@
+// How the terminal can draw the picture, found from its answers to the query burst: kitty's
+// graphics protocol, sixel, or the half blocks of text cells that every terminal shows. A protocol
+// is used only when the terminal confirmed it, unless TAVRO_TERMINAL_GRAPHICS forces one.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/terminal/terminal_query.h"
+
+namespace tavro {
+
+enum class GraphicsProtocol : uint8_t { cells, kitty, sixel };
+
+const char* graphicsName(GraphicsProtocol protocol);
+
+// The value of TAVRO_TERMINAL_GRAPHICS: "kitty", "sixel" or "cells" force that protocol; absent
+// or empty lets the answers choose. Anything else is a problem, said in one line.
+struct GraphicsSetting {
+  bool valid = true;
+  std::optional<GraphicsProtocol> forced;
+  std::string problem;
+};
+GraphicsSetting parseGraphicsSetting(const char* value);
+
+// The longest wait for the burst's answers: a terminal that has not answered DA1 by then will
+// not; a local terminal answers within a millisecond, kitty within about 100 ms the first time.
+inline constexpr std::chrono::milliseconds kAnswerTimeout{300};
+
+// The largest sixel picture where the terminal does not say: xterm's default limit.
+inline constexpr int kDefaultSixelMost = 1000;
+
+struct TerminalGraphics {
+  GraphicsProtocol protocol = GraphicsProtocol::cells;
+  // Kitty's frame edits (a=f) take effect; konsole ignores them, so the whole picture is sent.
+  bool kittyFrameEdits = true;
+  bool synchronizedOutput = false;
+  int cellWidth = 0;  // pixels of one cell
+  int cellHeight = 0;
+  int mostWidth = 0;  // the largest picture the terminal draws, pixels
+  int mostHeight = 0;
+  friend bool operator==(const TerminalGraphics&, const TerminalGraphics&) = default;
+};
+
+// The terminal's size as the kernel knows it (TIOCGWINSZ), pixels 0 where it does not say.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Kitty first, where its frame edits work; then sixel; then kitty sending whole pictures; else
+// cells. Sixel needs the cell size in pixels: from CSI 16 t, else CSI 14 t or the kernel's
+// pixels divided by the cells. Kitty is placed by cells and needs only their shape, which is
+// taken as 1 x 2 when no one says.
+TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const TerminalSize& window,
+                                std::optional<GraphicsProtocol> forced);
+
+// Sends the burst to `out` and reads the answers from `in` until DA1 or `timeout`. The terminal
+// must be in non-canonical mode without echo (the caller has taken it). `leftover` receives
+// the bytes that were no answer: keys typed meanwhile.
+TerminalAnswers queryTerminal(int in, int out, std::chrono::milliseconds timeout,
+                              std::string& leftover);
+
+TerminalSize terminalSize(int fd);
+
+}  // namespace tavro

@@ -1,0 +1,363 @@
+// The program in real terminals that draw pixels, under Xvfb: xterm as a VT340 (sixel) and
+// kitty (its graphics protocol). Each test starts the X server (on a display it finds free) and
+// the terminal, and ends them by their process ids; the program runs in the terminal, and the
+// screenshots (import) must show the title picture scaled nearest at 80 x 25 cells and at another
+// size, then the helicopter moved by typed keys (xdotool); x ends the program with the terminal's
+// modes (stty -a) as before. Skipped only where one of the programs is not installed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/tool_runner.h"
+
+namespace tavro {
+namespace {
+
+using testing::readFile;
+using testing::readPngRgb;
+using testing::TempDir;
+using namespace std::chrono_literals;
+
+// Waits for `done`, checking every 50 ms, at most `timeout`.
+template <typename F>
+bool waitFor(F done, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+bool installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A process of the test's own, ended by its id.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv,
+          const std::vector<std::pair<std::string, std::string>>& environment,
+          const std::string& log, const std::string& output = "") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      std::FILE* err = std::fopen(log.c_str(), "w");
+      std::FILE* out = output.empty() ? err : std::fopen(output.c_str(), "w");
+      if (out != nullptr && err != nullptr) {
+        dup2(fileno(out), 1);
+        dup2(fileno(err), 2);
+      }
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 3s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// A binary PPM (P6, maxval 255) as import writes it.
+Shot readPpm(const std::string& path) {
+  const std::string data = readFile(path);
+  Shot s;
+  int maxval = 0;
+  int consumed = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &s.width, &s.height, &maxval, &consumed) != 3 ||
+      maxval != 255) {
+    return {};
+  }
+  const std::size_t start = static_cast<std::size_t>(consumed) + 1;
+  const std::size_t count = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+  if (data.size() < start + 3 * count) return {};
+  s.rgb.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + start + 3 * i);
+    s.rgb[i] = static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+  }
+  return s;
+}
+
+bool withinLevels(uint32_t a, uint32_t b, int levels) {
+  for (const int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+    if (d < -levels || d > levels) return false;
+  }
+  return true;
+}
+
+// How the screenshot shows the reference picture: the rectangle around everything not black is
+// the picture (its background is red, the margins black); each of its pixels against the
+// reference's pixel under its centre.
+struct Match {
+  int left = 0, top = 0, width = 0, height = 0;
+  long wrong = -1;  // pixels; -1: no picture found
+  std::string firstWrong;
+};
+
+Match match(const Shot& shot, const std::vector<uint32_t>& reference, int levels) {
+  Match m;
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.at(x, y) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return m;
+  m.left = left;
+  m.top = top;
+  m.width = right - left + 1;
+  m.height = bottom - top + 1;
+  m.wrong = 0;
+  // The source pixel under a shown pixel's centre; where the centre falls exactly on the edge
+  // between two (a tie), a terminal that scales on the graphics card may take either.
+  const auto sources = [](int at, int shown, int size) {
+    const long long twice = (2LL * at + 1) * size;
+    const int s = static_cast<int>(twice / (2LL * shown));
+    return std::pair<int, int>{s, twice % (2LL * shown) == 0 && s > 0 ? s - 1 : s};
+  };
+  for (int y = 0; y < m.height; ++y) {
+    const auto [sy, syTie] = sources(y, m.height, 200);
+    for (int x = 0; x < m.width; ++x) {
+      const auto [sx, sxTie] = sources(x, m.width, 320);
+      const uint32_t got = shot.at(left + x, top + y);
+      bool same = false;
+      for (const int ty : {sy, syTie}) {
+        for (const int tx : {sx, sxTie}) {
+          same =
+              same || withinLevels(got, reference[static_cast<std::size_t>(ty * 320 + tx)], levels);
+        }
+      }
+      if (!same) {
+        if (m.wrong++ == 0) {
+          char text[96];
+          std::snprintf(text, sizeof text, "(%d,%d) shows %06X, not %06X", x, y, got,
+                        reference[static_cast<std::size_t>(sy * 320 + sx)]);
+          m.firstWrong = text;
+        }
+      }
+    }
+  }
+  return m;
+}
+
+std::string describe(const Match& m) {
+  if (m.wrong < 0) return "no picture on the screen";
+  return std::to_string(m.width) + "x" + std::to_string(m.height) + " at " +
+         std::to_string(m.left) + "," + std::to_string(m.top) + ": " + std::to_string(m.wrong) +
+         " pixels wrong" + (m.wrong > 0 ? ", the first " + m.firstWrong : "");
+}
+
+struct TerminalKind {
+  const char* name;
+  std::string program;
+  int levels;  // the colour levels a channel may be off by
+  std::vector<std::string> (*command)(const std::string& script);
+};
+
+std::vector<std::string> xtermCommand(const std::string& script) {
+  return {"xterm",
+          "-ti",
+          "vt340",
+          "-xrm",
+          "XTerm*numColorRegisters: 256",
+          "-xrm",
+          "XTerm*maxGraphicSize: 2000x2000",
+          "-fa",
+          "DejaVu Sans Mono",
+          "-fs",
+          "10",
+          "-bg",
+          "black",
+          "-fg",
+          "white",
+          "-geometry",
+          "80x25+0+0",
+          "-e",
+          "sh",
+          script};
+}
+
+std::vector<std::string> kittyCommand(const std::string& script) {
+  return {"kitty",
+          "--config",
+          "NONE",
+          "-o",
+          "initial_window_width=80c",
+          "-o",
+          "initial_window_height=25c",
+          "-o",
+          "remember_window_size=no",
+          "-o",
+          "font_family=DejaVu Sans Mono",
+          "sh",
+          script};
+}
+
+void PrintTo(const TerminalKind& k, std::ostream* os) {
+  *os << k.name;
+}
+
+class RealTerminal : public ::testing::TestWithParam<TerminalKind> {};
+
+TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
+  const TerminalKind& kind = GetParam();
+  for (const std::string& program :
+       {std::string("Xvfb"), kind.program, std::string("import"), std::string("xdotool")}) {
+    if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  TempDir dir;
+  // The title picture with the hovering helicopter, before and after three steps right.
+  std::string keys = "10 p\n20 p\n30 p\n";
+  ASSERT_EQ(testing::runTool("tavro-replay",
+                             "--passes 200 --png-end '" + dir.file("title.png") + "'", dir)
+                .status,
+            0);
+  ASSERT_EQ(testing::runTool("tavro-replay",
+                             "--keys '" + dir.write("keys.txt", keys) +
+                                 "' --passes 200 --png-end '" + dir.file("moved.png") + "'",
+                             dir)
+                .status,
+            0);
+  const std::vector<uint32_t> title = readPngRgb(dir.file("title.png"));
+  const std::vector<uint32_t> moved = readPngRgb(dir.file("moved.png"));
+  ASSERT_EQ(title.size(), 320u * 200u);
+  ASSERT_NE(title, moved);
+
+  // The server finds a free display itself (-displayfd) and writes its number once it takes
+  // connections: tests that run at the same time never share one. A black root (-br): the
+  // picture is what is not black.
+  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp"},
+            {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
+  std::string display;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const std::string number = readFile(dir.file("xvfb.out"));
+        if (number.empty() || number.back() != '\n') return false;
+        display = ":" + number.substr(0, number.size() - 1);
+        return true;
+      },
+      10s))
+      << readFile(dir.file("xvfb.log"));
+  const std::string env = "DISPLAY=" + display + " ";
+
+  const std::string script = dir.write(
+      "run.sh", "stty -a > '" + dir.file("before") + "'\n" +
+                    "TAVRO_DISPLAY=terminal TAVRO_SPEED= '" + TAVRO_BINARY_DIR + "/tavro' 2> '" +
+                    dir.file("stderr") + "'\n" + "echo $? > '" + dir.file("status.part") + "'\n" +
+                    "stty -a > '" + dir.file("after") + "'\n" + "mv '" + dir.file("status.part") +
+                    "' '" + dir.file("status") + "'\n" + "exec sleep 600\n");
+  Process terminal(kind.command(script),
+                   {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
+                   dir.file("terminal.log"));
+  // The terminal's window, by its process id.
+  std::string window;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const std::string out = dir.file("window");
+        std::system((env + "xdotool search --onlyvisible --pid " + std::to_string(terminal.pid()) +
+                     " > '" + out + "' 2>/dev/null")
+                        .c_str());
+        window = readFile(out);
+        window = window.substr(0, window.find('\n'));
+        return !window.empty();
+      },
+      20s))
+      << readFile(dir.file("terminal.log"));
+
+  // Screenshots until the picture is there, at least `leastWidth` pixels wide, and, the
+  // helicopter's rotors turning, one shows the frame of the reference; at most 20 s. `best` is
+  // the nearest match seen.
+  const auto showing = [&](const std::vector<uint32_t>& reference, Match& best,
+                           int leastWidth = 0) {
+    best = Match{};
+    return waitFor(
+        [&] {
+          const std::string shot = dir.file("shot.ppm");
+          std::system((env + "import -window root -depth 8 '" + shot + "'").c_str());
+          const Match m = match(readPpm(shot), reference, kind.levels);
+          const bool wide = m.width >= leastWidth;
+          if (best.wrong < 0 || (m.wrong >= 0 && wide && m.wrong < best.wrong) ||
+              (wide && best.width < leastWidth)) {
+            best = m;
+          }
+          return m.wrong == 0 && wide;
+        },
+        20s);
+  };
+
+  Match small;
+  ASSERT_TRUE(showing(title, small))
+      << "80x25: " << describe(small) << "; " << readFile(dir.file("stderr"));
+  // Above the last row of 25, as large as 4:3 allows.
+  EXPECT_NEAR(small.width * 3, small.height * 4, small.width / 20) << describe(small);
+
+  // Another size: the window made larger; the picture follows.
+  std::system((env + "xdotool windowsize " + window + " 1200 800").c_str());
+  Match large;
+  ASSERT_TRUE(showing(title, large, small.width * 3 / 2)) << "larger: " << describe(large);
+
+  // Typed keys move the helicopter.
+  std::system((env + "xdotool mousemove 600 400 windowfocus --sync " + window).c_str());
+  for (int i = 0; i < 3; ++i) {
+    std::system((env + "xdotool key --delay 50 p").c_str());
+  }
+  Match flown;
+  EXPECT_TRUE(showing(moved, flown)) << "after the keys: " << describe(flown);
+
+  std::system((env + "xdotool key x").c_str());
+  ASSERT_TRUE(waitFor([&] { return ::access(dir.file("status").c_str(), F_OK) == 0; }, 10s))
+      << "the program did not end";
+  EXPECT_EQ(readFile(dir.file("status")), "0\n") << readFile(dir.file("stderr"));
+  // The modes as before; the size is the window's.
+  const auto modes = [](const std::string& stty) { return stty.substr(stty.find("line =")); };
+  EXPECT_EQ(modes(readFile(dir.file("after"))), modes(readFile(dir.file("before"))));
+  EXPECT_FALSE(readFile(dir.file("before")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal,
+                         ::testing::Values(TerminalKind{"xterm", "xterm", 1, xtermCommand},
+                                           TerminalKind{"kitty", "kitty", 0, kittyCommand}),
+                         [](const ::testing::TestParamInfo<TerminalKind>& p) {
+                           return std::string(p.param.name);
+                         });
+
+}  // namespace
+}  // namespace tavro
