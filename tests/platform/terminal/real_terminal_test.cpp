@@ -263,8 +263,11 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
 
   // The server finds a free display itself (-displayfd) and writes its number once it takes
   // connections: tests that run at the same time never share one. A black root (-br): the
-  // picture is what is not black.
-  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp"},
+  // picture is what is not black. No reset (-noreset): a server that resets when its last client
+  // leaves (one of the test's xdotool runs) closes the terminal's connection while it is still
+  // being set up, and the terminal finds no display.
+  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp",
+             "-noreset"},
             {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
   std::string display;
   ASSERT_TRUE(waitFor(
