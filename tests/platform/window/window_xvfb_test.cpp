@@ -83,12 +83,14 @@ const std::vector<uint32_t>& flightPicture() {
 constexpr auto kPatience = 20s;
 
 // The rotor shows one of its two frames at each refresh: read back until the window shows the
-// picture of the pass's end, for up to kPatience.
+// picture of the pass's end, for up to kPatience. A probe that reports is read meanwhile: with
+// its pipe full it would stop, its picture frozen.
 ::testing::AssertionResult showsInTime(const XvfbSession& x, const std::string& window,
-                                       bool tiesEitherWay = false) {
+                                       bool tiesEitherWay = false, Child* probe = nullptr) {
   ::testing::AssertionResult last = ::testing::AssertionFailure() << "never read back";
   const auto end = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < end) {
+    if (probe != nullptr) probe->reports();
     last = showsExactly(x.readBack(window), flightPicture(), tiesEitherWay);
     if (last) return last;
     std::this_thread::sleep_for(50ms);
@@ -229,20 +231,21 @@ TEST_F(WindowUnderXvfb, EndsQuietlyWhenTheWindowIsDestroyedOrItsClientKilledFrom
 TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
   struct Case {
     const char* name;
-    std::function<std::function<void()>(const std::string& window)> hide;  // gives the undo
+    // Gives the undo; `probe` is read while it waits.
+    std::function<std::function<void()>(const std::string& window, Child& probe)> hide;
   };
   const Case cases[] = {
       {"unmapped",
-       [&](const std::string& window) {
+       [&](const std::string& window, Child&) {
          x_.run("xdotool windowunmap --sync " + window);
          return std::function<void()>(
              [this, window] { x_.run("xdotool windowmap --sync " + window); });
        }},
       {"covered by a window of the same size",
-       [&](const std::string&) {
+       [&](const std::string&, Child& probe) {
          auto cover = std::make_shared<std::unique_ptr<Child>>(start({kProgram}));
          // Showing its picture, the cover is mapped over the window.
-         EXPECT_TRUE(showsInTime(x_, x_.windowOf((*cover)->pid()))) << "the cover";
+         EXPECT_TRUE(showsInTime(x_, x_.windowOf((*cover)->pid()), false, &probe)) << "the cover";
          return std::function<void()>([cover] { cover->reset(); });
        }},
   };
@@ -251,8 +254,8 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
     auto probe = start({kProbe, "fly"}, true);
     const std::string window = x_.windowOf(probe->pid());
     ASSERT_FALSE(window.empty()) << err();
-    ASSERT_TRUE(showsInTime(x_, window));
-    const std::function<void()> undo = c.hide(window);
+    ASSERT_TRUE(showsInTime(x_, window, false, probe.get()));
+    const std::function<void()> undo = c.hide(window, *probe);
     // The server has sent the news; the program takes its window's events at every pass, so a
     // few reports later it knows.
     const long hiddenAt = lastCounts(*probe).passes;
@@ -266,7 +269,7 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
     EXPECT_GT(hidden.passes - before.passes, 1500) << "the flight stopped";
     EXPECT_GT(hidden.refreshes - before.refreshes, 50);
     undo();
-    EXPECT_TRUE(showsInTime(x_, window));
+    EXPECT_TRUE(showsInTime(x_, window, false, probe.get()));
     EXPECT_GT(countsOnce(*probe, [&](const Counts& n) { return n.shown > hidden.shown; }).shown,
               hidden.shown);
   }
