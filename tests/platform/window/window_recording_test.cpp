@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/tool_runner.h"
 
@@ -23,6 +25,34 @@ int imagesOf(const std::string& path) {
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return -1;
   const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
+  DGifCloseFile(gif, &error);
+  return images;
+}
+
+// The images written whole so far to a GIF that is still being written (no trailer yet).
+int wholeImagesSoFar(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return 0;
+  int images = 0;
+  std::vector<GifPixelType> row;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  bool readable = true;
+  while (readable && DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      readable = DGifGetImageDesc(gif) == GIF_OK;
+      row.resize(static_cast<std::size_t>(std::max(gif->Image.Width, 0)));
+      for (int y = 0; readable && y < gif->Image.Height; ++y) {
+        readable = DGifGetLine(gif, row.data(), gif->Image.Width) == GIF_OK;
+      }
+      if (readable) ++images;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      readable = DGifGetExtension(gif, &code, &block) == GIF_OK;
+      while (readable && block != nullptr) readable = DGifGetExtensionNext(gif, &block) == GIF_OK;
+    }
+  }
   DGifCloseFile(gif, &error);
   return images;
 }
@@ -42,12 +72,18 @@ TEST(WindowRecording, ASignalLeavesAWholeGif) {
       execl(TAVRO_BINARY_DIR "/tavro", "tavro", nullptr);
       _exit(127);
     }
-    // The recording's temporary file appears before the window opens; then it flies a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::is_empty(dir.file("")) && std::chrono::steady_clock::now() < deadline) {
+    // The recording's temporary file appears before the window opens; then it flies until the
+    // file holds two whole images (the signal then cuts the third or falls between frames). At
+    // most 20 s: only a program that shows nothing takes that long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto temporary = [&]() -> std::string {
+      for (const auto& e : std::filesystem::directory_iterator(dir.file(""))) return e.path();
+      return {};
+    };
+    while (std::chrono::steady_clock::now() < deadline &&
+           (temporary().empty() || wholeImagesSoFar(temporary()) < 2)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(child, signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
