@@ -1,8 +1,9 @@
 # make run: set up and run the program; make test: set up and run every test; make format:
 # format every C++ source with the repo's .clang-format (make format-check only reports).
+# make web: the browser's site in build-web/site/; make serve: that site on 127.0.0.1.
 # make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
 .PHONY: all deps configure build run test bench sanitize fuzz format format-check install \
-	uninstall deb clean
+	uninstall deb clean web serve
 
 PREFIX ?= /usr/local
 
@@ -20,8 +21,18 @@ build: configure
 run: build
 	@./build/tavro
 
-test: build
+test: build web
 	@ctest --preset default
+	@ctest --test-dir build-web --output-on-failure -j6
+
+web: configure
+	@scripts/build-web
+
+# PORT=0 lets the system choose a free port; the server prints the address.
+PORT ?= 0
+serve: web
+	@echo "Tavro in the browser: open the address below (Ctrl-C stops the server)"
+	@python3 -u -m http.server $(PORT) --bind 127.0.0.1 --directory build-web/site
 
 bench: build
 	@bench/run-all
@@ -51,4 +62,4 @@ deb: build
 	@cd build && cpack -G DEB
 
 clean:
-	@rm -rf build build-sanitize build-fuzz
+	@rm -rf build build-sanitize build-fuzz build-web

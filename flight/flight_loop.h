@@ -1,11 +1,11 @@
 // The flight loop: the helicopter's state and the endless passes that move and show it.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <span>
 
 #include "flight/key_poll.h"
+#include "pc/bits.h"
 #include "screen/screen.h"
 
 namespace tavro {
@@ -28,8 +28,8 @@ struct FlightState {
 
 inline constexpr float kHorizontalStep = 4.0f;
 inline constexpr float kVerticalStep = 2.0f;
-inline constexpr float kTiltStepUp = std::bit_cast<float>(0x3E19999Au);    // 0.150000006
-inline constexpr float kTiltStepDown = std::bit_cast<float>(0x3A83126Fu);  // 0.00100000005
+inline constexpr float kTiltStepUp = bitCast<float>(0x3E19999Au);    // 0.150000006
+inline constexpr float kTiltStepDown = bitCast<float>(0x3A83126Fu);  // 0.00100000005
 inline constexpr float kTiltThreshold = 1.0f;
 inline constexpr float kRightLimit = 280.0f;
 inline constexpr float kBottomLimit = 160.0f;

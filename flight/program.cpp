@@ -61,7 +61,7 @@ void runWithErrorReport(Screen& screen, const std::function<void()>& body) {
 }
 
 void runProgram(Platform& platform) {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(fault::kAllFlags);
   Screen screen(platform);
   runWithErrorReport(screen, [&] {
     const MacroTexts macros = buildMacroTexts();

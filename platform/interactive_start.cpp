@@ -6,13 +6,19 @@
 #if TAVRO_HAVE_WINDOW
 #include "platform/window/window_platform.h"
 #endif
+#if TAVRO_HAVE_BROWSER
+#include "platform/browser/browser_page.h"
+#include "platform/browser/browser_platform.h"
+#endif
 
 namespace tavro {
 namespace {
 
 // Starts the backend of that kind; throws PlatformStartError when it cannot.
-std::unique_ptr<Platform> start(DisplayKind kind, const GlyphSet& glyphs, const PaceSetting& pace,
-                                LiveRecording* recording) {
+// (The browser's build has neither backend, and no use for the rest here.)
+std::unique_ptr<Platform> start(DisplayKind kind, [[maybe_unused]] const GlyphSet& glyphs,
+                                [[maybe_unused]] const PaceSetting& pace,
+                                [[maybe_unused]] LiveRecording* recording) {
   switch (kind) {
     case DisplayKind::window: {
 #if TAVRO_HAVE_WINDOW
@@ -63,5 +69,21 @@ std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind
   }
   return nullptr;
 }
+
+#if TAVRO_HAVE_BROWSER
+std::string browserPageQuery() {
+  return page::query();
+}
+
+void sayOnBrowserPage(const std::string& line) {
+  page::say(line);
+}
+
+std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
+                                               std::optional<ReplayScript> replay) {
+  return std::make_unique<BrowserPlatform>(glyphs,
+                                           BrowserPlatform::Options{pace, std::move(replay)});
+}
+#endif
 
 }  // namespace tavro

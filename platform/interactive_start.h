@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/replay_script.h"
 
 namespace tavro {
 
@@ -27,5 +29,13 @@ std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind
                                                    const GlyphSet& glyphs, const PaceSetting& pace,
                                                    std::string& problems,
                                                    LiveRecording* recording = nullptr);
+
+// The browser build's one display (built where TAVRO_HAVE_BROWSER): the page's address query
+// (with its '?'), a line under the picture, and the backend on the page's canvas, played by hand
+// at `pace` or replaying `replay`, unpaced; a replay ends by throwing ReplayStopped.
+std::string browserPageQuery();
+void sayOnBrowserPage(const std::string& line);
+std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
+                                               std::optional<ReplayScript> replay);
 
 }  // namespace tavro

@@ -5,10 +5,10 @@
 namespace tavro {
 
 void detail::raisePendingFault(int place) {
-  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-  std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  const int raised = std::fetestexcept(fault::kFaults);
+  std::feclearexcept(fault::kFaults);
   // A division by zero is named as such; an overflow or an invalid operation is an overflow.
-  if ((raised & FE_DIVBYZERO) != 0) throw Error(error::kDivisionByZero, place);
+  if ((raised & fault::kDivisionByZero) != 0) throw Error(error::kDivisionByZero, place);
   throw Error(error::kOverflow, place);
 }
 

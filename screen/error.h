@@ -1,10 +1,11 @@
 // The program's errors: an error number and the place in the program it was raised from.
 #pragma once
 
-#include <cfenv>
 #include <cstdint>
 #include <exception>
 #include <string>
+
+#include "pc/fault_flags.h"
 
 namespace tavro {
 
@@ -40,9 +41,10 @@ inline int pendingFaultFlags() {
   uint32_t sse;
   // Volatile and clobbering memory, so that no computation stored before it moves past it.
   asm volatile("fnstsw %0\n\tstmxcsr %1" : "=a"(status), "=m"(sse) : : "memory");
-  return static_cast<int>((status | sse) & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW));
+  return static_cast<int>((status | sse) & fault::kFaults);
 #else
-  return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  if constexpr (!fault::kPlatformHasFlags) return 0;
+  return std::fetestexcept(fault::kFaults);
 #endif
 }
 
@@ -54,6 +56,7 @@ inline int pendingFaultFlags() {
 // Raises the error of a pending arithmetic fault (invalid operation or overflow: 6, division by
 // zero: 11) left in the floating-point environment, if any, from the given place.
 inline void checkPendingFault(int place) {
+  if constexpr (!fault::kPlatformHasFlags) return;
   if (detail::pendingFaultFlags() != 0) [[unlikely]] {
     detail::raisePendingFault(place);
   }

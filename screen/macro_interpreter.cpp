@@ -1,12 +1,12 @@
 // The drawing-macro interpreter: one-letter commands with decimal numbers that move a pen over
 // the four-colour picture and plot a stroke for every move.
-#include <bit>
 #include <cmath>
 #include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "pc/bits.h"
 #include "screen/line_plot.h"
 #include "screen/region_fill.h"
 #include "screen/rounding.h"
@@ -307,7 +307,7 @@ class MacroInterpreter {
   // cos and sin of the single-precision angle in extended precision, kept while the angle
   // stays (a macro turns all its moves by the same angle).
   std::pair<long double, long double> turnOf(float radians) {
-    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    const uint32_t bits = bitCast<uint32_t>(radians);
     if (!turnKnown_ || turnBits_ != bits) {
       turnKnown_ = true;
       turnBits_ = bits;

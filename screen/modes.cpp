@@ -1,8 +1,8 @@
 // Display modes, colours, clearing, and giving the display back at the end.
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
+#include "pc/bits.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 
@@ -58,8 +58,8 @@ void Screen::loadModeParameters() {
       s.pictureHeight = kScreenHeight;
       s.textColumns = kPictureTextColumns;
       s.highestPage = 0;
-      s.aspectXtoY = std::bit_cast<float>(0x3F555555u);  // 5/6
-      s.aspectYtoX = std::bit_cast<float>(0x3F99999Au);  // 6/5
+      s.aspectXtoY = bitCast<float>(0x3F555555u);  // 5/6
+      s.aspectYtoX = bitCast<float>(0x3F99999Au);  // 6/5
       break;
     case adapter::kGraphics640:
       s.colorMask = 1;
@@ -76,8 +76,8 @@ void Screen::loadModeParameters() {
       s.pictureWidth = static_cast<int16_t>(s.textColumns * kGlyphPixels);
       s.pictureHeight = kScreenHeight;
       s.highestPage = isText40(s.adapterMode) ? 7 : 3;
-      s.aspectXtoY = std::bit_cast<float>(0x3F555555u);
-      s.aspectYtoX = std::bit_cast<float>(0x3F99999Au);
+      s.aspectXtoY = bitCast<float>(0x3F555555u);
+      s.aspectYtoX = bitCast<float>(0x3F99999Au);
       break;
   }
   s.textRows = kTextRowsMax;

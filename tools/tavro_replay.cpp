@@ -15,6 +15,7 @@
 #include "flight/program.h"
 #include "platform/gif_recorder.h"
 #include "platform/glyphs.h"
+#include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
 #include "tools/shown_text.h"
@@ -38,11 +39,13 @@ struct ReplayOptions {
   std::vector<std::string> pngEnd;
   std::string gif;
   std::optional<uint32_t> speed;
+  bool link = false;
 };
 
 constexpr const char* kUsage =
     "usage: tavro-replay [--keys FILE] [--passes N] [--dump PASS:FILE] [--png PASS:FILE] "
-    "[--dump-end FILE] [--png-end FILE] [--gif FILE] [--speed N]   (--dump, --png, --dump-end "
+    "[--dump-end FILE] [--png-end FILE] [--gif FILE] [--speed N] [--link]   (--dump, --png, "
+    "--dump-end "
     "and --png-end may each be given many times: every file is written)\n";
 
 [[noreturn]] void usage(const std::string& message) {
@@ -106,6 +109,8 @@ void apply(const Option& o, ReplayOptions& out) {
             std::to_string(kMostPassesPerSecond) + ", not '" + shown(o.value) + "'");
     }
     out.speed = static_cast<uint32_t>(*n);
+  } else if (o.name == "--link" && o.value.empty()) {
+    out.link = true;
   } else {
     usage("unknown argument '" + shown(o.name) + "'");
   }
@@ -266,6 +271,15 @@ int main(int argc, char** argv) {
   HeadlessPlatform::Options run;
   if (const std::optional<int> status = readKeys(options, run)) return *status;
   run.passLimit = options.passes;
+  if (options.link) {
+    // The page-address query that replays this flight in the browser build; nothing runs.
+    if (!options.passes)
+      usage("--link needs --passes: a replay in the browser stops inside a poll");
+    std::vector<TimedKey> keys;
+    for (const HeadlessPlatform::ScriptedKey& k : run.keys) keys.push_back({k.pass, k.key});
+    std::cout << writeFlightLink(keys, *options.passes) << '\n';
+    return 0;
+  }
   std::unique_ptr<Recording> recording;
   if (const std::optional<int> status = startRecording(options, recording)) return *status;
   PictureWriter writer;

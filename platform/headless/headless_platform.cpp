@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "pc/fault_flags.h"
 #include "platform/fp_environment.h"
 
 namespace tavro {
@@ -47,14 +48,14 @@ std::optional<KeyPress> HeadlessPlatform::takeKey() {
     // Writing pictures is the platform's own business: whatever it does to the floating-point
     // flags must not look like a fault of the program.
     std::fexcept_t flags;
-    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    std::fegetexceptflag(&flags, fault::kAllFlags);
     while (nextSnapshot_ < snaps.size() && snaps[nextSnapshot_] <= pass) {
       if (snaps[nextSnapshot_] == pass && options_.onSnapshot && surface_) {
         options_.onSnapshot(pass, *surface_);
       }
       ++nextSnapshot_;
     }
-    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+    std::fesetexceptflag(&flags, fault::kAllFlags);
   }
   if (options_.passLimit && pass >= *options_.passLimit) {
     end({0, HeadlessEnd::Kind::limit});

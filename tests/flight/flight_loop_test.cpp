@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <vector>
 
+#include "pc/bits.h"
 #include "screen/blocks.h"
 #include "support/test_support.h"
 
@@ -56,8 +56,8 @@ class FlightLoop : public ::testing::Test {
 };
 
 TEST_F(FlightLoop, ConstantsHaveTheirBitPatterns) {
-  EXPECT_EQ(std::bit_cast<uint32_t>(kTiltStepUp), 0x3E19999Au);
-  EXPECT_EQ(std::bit_cast<uint32_t>(kTiltStepDown), 0x3A83126Fu);
+  EXPECT_EQ(bitCast<uint32_t>(kTiltStepUp), 0x3E19999Au);
+  EXPECT_EQ(bitCast<uint32_t>(kTiltStepDown), 0x3A83126Fu);
 }
 
 TEST_F(FlightLoop, FirstPassPlacesTheLevelPairAtTheStart) {
@@ -134,9 +134,9 @@ TEST_F(FlightLoop, AWrapClearsTheScreen) {
 TEST_F(FlightLoop, TiltAccumulatorCountsPasses) {
   for (int i = 0; i < 6; ++i) passWith('a');
   EXPECT_FLOAT_EQ(state.tilt, 0.8999999762f);
-  EXPECT_EQ(std::bit_cast<uint32_t>(state.tilt), std::bit_cast<uint32_t>(0.8999999762f));
+  EXPECT_EQ(bitCast<uint32_t>(state.tilt), bitCast<uint32_t>(0.8999999762f));
   passWith('q');
-  EXPECT_EQ(std::bit_cast<uint32_t>(state.tilt), std::bit_cast<uint32_t>(1.0499999523f));
+  EXPECT_EQ(bitCast<uint32_t>(state.tilt), bitCast<uint32_t>(1.0499999523f));
 
   const auto tiltedPasses = [&] {
     int n = 0;
@@ -148,7 +148,7 @@ TEST_F(FlightLoop, TiltAccumulatorCountsPasses) {
     }
   };
   EXPECT_EQ(tiltedPasses(), 50);
-  EXPECT_EQ(std::bit_cast<uint32_t>(state.tilt), std::bit_cast<uint32_t>(0.99999768f));
+  EXPECT_EQ(bitCast<uint32_t>(state.tilt), bitCast<uint32_t>(0.99999768f));
   for (int key = 0; key < 144; ++key) {
     passWith('o');
     ASSERT_EQ(tiltedPasses(), 150) << "key " << key;

@@ -123,7 +123,7 @@ TEST_F(Blocks, RefusedCornersStillMoveLastPoint) {
   EXPECT_EQ(errorOf([&] { screen.captureBlock(0, 0, 40000, 0, 0, storage); }), 5);
   EXPECT_EQ(surface().lastPoint, (Point{-1, 10}));
   EXPECT_EQ(storage, std::vector<uint8_t>(604, 0x11));
-  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_OVERFLOW), 0);
+  EXPECT_EQ(std::fetestexcept(fault::kInvalid | fault::kOverflow), 0);
 }
 
 TEST_F(Blocks, CoordinatesRoundHalvesToEven) {

@@ -35,14 +35,12 @@ struct Stroke {
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(fault::kAllFlags);
     screen.setScreenMode(ModeArgs::leading(1));
     reference.setScreenMode(ModeArgs::leading(1));
   }
   // No drawing leaves an arithmetic fault for the program's check to find.
-  void TearDown() override {
-    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
-  }
+  void TearDown() override { EXPECT_EQ(std::fetestexcept(fault::kFaults), 0); }
 
   // Draws the macro; the error number it stops with, or nullopt.
   std::optional<int> draw(std::string_view macro) {

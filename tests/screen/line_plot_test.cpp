@@ -21,7 +21,7 @@ using Pixels = std::vector<Pixel>;
 using testing::referenceLine;
 
 constexpr Window kScreenWindow{0, 319, 0, 199};
-constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+constexpr int kFaultFlags = fault::kFaults;
 
 // The pixels that are not index 0, by increasing x, then y.
 Pixels litPixels(const DisplaySurface& s) {
@@ -37,7 +37,7 @@ Pixels litPixels(const DisplaySurface& s) {
 class LinePlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(fault::kAllFlags);
     screen.setScreenMode(ModeArgs::leading(1));
   }
   void TearDown() override { EXPECT_EQ(std::fetestexcept(kFaultFlags), 0); }

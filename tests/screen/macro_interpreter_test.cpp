@@ -1,9 +1,9 @@
 // The drawing-macro interpreter: commands, numbers, prefixes, the turn and the scale, and how a
 // failing command leaves the screen and the state.
-#include <bit>
 #include <string>
 
 #include "drawing_fixture.h"
+#include "pc/bits.h"
 
 namespace tavro {
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MacroTest, TiltedMacroWorkedExampleRows) {
   EXPECT_EQ(pixels(), picture(strokes));
   EXPECT_EQ(macroState().angleDegrees, -24);
   EXPECT_EQ(static_cast<double>(macroState().angleRadians), -0.41887903213500977);
-  EXPECT_EQ(std::bit_cast<uint32_t>(macroState().angleRadians), 0xBED67750u);
+  EXPECT_EQ(bitCast<uint32_t>(macroState().angleRadians), 0xBED67750u);
 }
 
 struct PenCase {
@@ -176,7 +176,7 @@ TEST_F(MacroTest, AngleCommandsSetDegreesAndRadians) {
     screen.surface().macro = MacroState{};
     ASSERT_EQ(draw(c.macro), std::nullopt) << c.macro;
     EXPECT_EQ(macroState().angleDegrees, c.degrees) << c.macro;
-    EXPECT_EQ(std::bit_cast<uint32_t>(macroState().angleRadians), c.radiansBits) << c.macro;
+    EXPECT_EQ(bitCast<uint32_t>(macroState().angleRadians), c.radiansBits) << c.macro;
   }
   // The angle carries over to the next call.
   ASSERT_EQ(draw("ta-24"), std::nullopt);

@@ -236,7 +236,7 @@ TEST_F(MacroReferenceTest, RegistryKeepsEachFormatsValuesOnly) {
   EXPECT_EQ(vars.findString(id)->text, "r1");
   vars.remove(id);
   EXPECT_EQ(vars.findString(id), nullptr);
-  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  EXPECT_EQ(std::fetestexcept(fault::kFaults), 0);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfenv>
 #include <functional>
 #include <limits>
 
+#include "pc/bits.h"
 #include "support/test_support.h"
 
 namespace tavro {
@@ -54,8 +54,8 @@ TEST(SetScreenMode, ModeOneAloneFromTextSelectsColourSignalOff) {
   EXPECT_EQ(s.textColor, 3);
   EXPECT_EQ(s.colorMask, 3);
   EXPECT_EQ(s.graphicsWindow, (Window{0, 319, 0, 199}));
-  EXPECT_EQ(std::bit_cast<uint32_t>(s.aspectXtoY), 0x3F555555u);
-  EXPECT_EQ(std::bit_cast<uint32_t>(s.aspectYtoX), 0x3F99999Au);
+  EXPECT_EQ(bitCast<uint32_t>(s.aspectXtoY), 0x3F555555u);
+  EXPECT_EQ(bitCast<uint32_t>(s.aspectYtoX), 0x3F99999Au);
   // Light cyan, light red and bright white on black.
   EXPECT_EQ(shownColours(s), (std::array<uint8_t, 4>{0, 11, 12, 15}));
 }
@@ -316,6 +316,9 @@ TEST(EndProgram, GivesBackTheStartModeBlankAndExitsWithZero) {
 }
 
 TEST(CheckPendingFault, FloatingPointFlagsBecomeErrors) {
+#if !TAVRO_HAS_FP_FLAGS
+  GTEST_SKIP() << "this platform has no floating-point exception flags to raise (WebAssembly)";
+#else
   struct Case {
     int flag;
     int number;
@@ -336,11 +339,15 @@ TEST(CheckPendingFault, FloatingPointFlagsBecomeErrors) {
   std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);  // rounding is no fault
   EXPECT_NO_THROW(checkPendingFault(1));
   std::feclearexcept(FE_ALL_EXCEPT);
+#endif
 }
 
 // Extended precision computes on the x87 unit, whose flags lie apart from those of single and
 // double precision: a fault there is found as well, and taken.
 TEST(CheckPendingFault, FaultsOfExtendedPrecisionToo) {
+#if !TAVRO_HAS_FP_FLAGS
+  GTEST_SKIP() << "this platform has no floating-point exception flags to raise (WebAssembly)";
+#else
   struct Case {
     long double a, b;
     bool multiply;
@@ -363,6 +370,7 @@ TEST(CheckPendingFault, FaultsOfExtendedPrecisionToo) {
     EXPECT_NO_THROW(checkPendingFault(13));
   }
   std::feclearexcept(FE_ALL_EXCEPT);
+#endif
 }
 
 }  // namespace

@@ -165,27 +165,26 @@ inline Readback parseXwd(const std::string& bytes) {
   return r;
 }
 
-// Xvfb on the first display from :21 on that is free (Xvfb refuses one that is taken).
+// Xvfb on a display that the server itself finds free (-displayfd): tests that run at the same
+// time, or other servers on the machine, can never be handed the same display.
 class XvfbSession {
  public:
   XvfbSession() {
-    for (int n = 21; n < 60 && !server_; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      struct stat st {};
-      const std::string name = ":" + std::to_string(n);
-      server_.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1920x1080x24",
-                                               "-nolisten", "tcp"},
-                      std::vector<std::pair<std::string, std::optional<std::string>>>{},
-                      dir_.file("xvfb.out"), dir_.file("xvfb.err"));
-      for (int i = 0; i < 100 && stat(socket.c_str(), &st) != 0 && server_->running(); ++i) {
-        server_->wait(50ms);
+    const std::string out = dir_.file("xvfb.out");
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
+                                             "1920x1080x24", "-nolisten", "tcp"},
+                    std::vector<std::pair<std::string, std::optional<std::string>>>{}, out,
+                    dir_.file("xvfb.err"));
+    // The server writes its display number and a line break once it takes connections.
+    for (int i = 0; i < 200 && server_->running(); ++i) {
+      const std::string number = readFile(out);
+      if (!number.empty() && number.back() == '\n') {
+        display_ = ":" + number.substr(0, number.size() - 1);
+        return;
       }
-      if (stat(socket.c_str(), &st) == 0 && !server_->wait(200ms)) {
-        display_ = name;
-      } else {
-        server_.reset();
-      }
+      server_->wait(50ms);
     }
+    server_.reset();
   }
 
   bool started() const { return !display_.empty(); }

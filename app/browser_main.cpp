@@ -1,0 +1,27 @@
+// The program's entry in the browser. The page's address says what to run: nothing, or
+// speed=N|max, for the program played by hand at that pace; keys=...&passes=N for a replay of a
+// key script that stops inside poll N (tools/flight_link.h). An address that cannot be followed
+// gets one line on the page, and nothing runs.
+#include <utility>
+
+#include "flight/program.h"
+#include "platform/baked_glyphs.h"
+#include "platform/interactive_start.h"
+#include "tools/flight_link.h"
+
+int main() {
+  using namespace tavro;
+  const PageAddress address = readPageAddress(browserPageQuery());
+  if (!address.problem.empty()) {
+    sayOnBrowserPage("This address cannot be run: " + address.problem + ".");
+    return 0;
+  }
+  try {
+    const std::unique_ptr<Platform> platform =
+        startBrowserPlatform(bakedPcGlyphs(), address.pace, address.replay);
+    runProgram(*platform);  // ends inside the platform, which exits
+  } catch (const ReplayStopped&) {
+    // The page shows where the replay stopped.
+  }
+  return 0;
+}

@@ -1,0 +1,140 @@
+// The browser build's figures, as "name value" lines for bench/run-all: unpaced passes a second
+// in headless Chromium and in the native tavro-replay, time from page load to the title (the
+// first picture after the start-up), the bytes a load transfers, and the CPU time of the page's
+// process and of the whole browser while the helicopter hovers at the default speed.
+//
+//   node bench/browser_bench.mjs [--quick]     (from the top of the tree, after make web)
+import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
+
+import {
+  openPage, replayTool, startBrowser, startServer, waitForState,
+} from "../tests/browser/harness.mjs";
+
+const quick = process.argv.includes("--quick");
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// The moments (ms since navigation) at which the canvas's state and passes change.
+const kWatch = () => {
+  window.tavroMoments = [];
+  document.addEventListener("DOMContentLoaded", () => {
+    const canvas = document.getElementById("screen");
+    new MutationObserver(() => {
+      window.tavroMoments.push({ t: performance.now(), state: canvas.dataset.state,
+                                 passes: Number(canvas.dataset.passes ?? 0) });
+    }).observe(canvas, { attributes: true, attributeFilter: ["data-state", "data-passes"] });
+  });
+};
+
+// CPU seconds of the browser this process started, from /proc: all of it, and its renderers
+// (the page's process: the program, its pictures and their drawing). The rest is the browser's
+// own process and its compositing, which a headless browser without a GPU does in software.
+function browserCpuSeconds(root) {
+  const parents = new Map();
+  const ticks = new Map();
+  const renderers = new Set();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "latin1");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+      if (readFileSync(`/proc/${name}/cmdline`, "latin1").includes("--type=renderer")) {
+        renderers.add(Number(name));
+      }
+    } catch { /* gone meanwhile */ }
+  }
+  let all = 0, page = 0;
+  for (const [pid, t] of ticks) {
+    if (pid === root) continue;
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+      if (p === root) {
+        all += t;
+        if (renderers.has(pid)) page += t;
+        break;
+      }
+    }
+  }
+  return { all: all / 100, page: page / 100 };  // USER_HZ
+}
+
+const server = await startServer();
+const browser = await startBrowser();
+const out = (name, value) => console.log(`${name} ${value}`);
+try {
+  // Unpaced, hovering, in the steady state on both sides: the browser's passes between a moment
+  // half a second into the run and the stop (from the canvas's data-passes at each refresh),
+  // and the native replay's extra passes of a long run over a short one. The two alternate, so
+  // that a busy spell of a shared machine falls on both alike; the median ratio decides.
+  const passes = quick ? 2_000_000 : 6_000_000;
+  const browserRate = async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(kWatch);
+    const page = await context.newPage();
+    await page.goto(`${server.url}?passes=${passes}`);
+    await waitForState(page, "stopped", 120000);
+    const moments = await page.evaluate(() => window.tavroMoments);
+    await context.close();
+    const running = moments.find((m) => m.state === "running");
+    const stopped = moments.find((m) => m.state === "stopped");
+    const from = moments.find((m) => m.t >= running.t + 500 && m.passes > 0) ?? running;
+    return (stopped.passes - from.passes) / ((stopped.t - from.t) / 1000);
+  };
+  const nativeSeconds = (n) => {
+    const start = process.hrtime.bigint();
+    execFileSync(replayTool, ["--passes", String(n)], { stdio: "ignore" });
+    return Number(process.hrtime.bigint() - start) / 1e9;
+  };
+  const nativeRate = () => {
+    const short = nativeSeconds(passes / 4), long = nativeSeconds(passes);
+    return (passes - passes / 4) / (long - short);
+  };
+  const rates = [], nativeRates = [], ratios = [];
+  for (let i = 0; i < (quick ? 1 : 7); i++) {
+    const b = await browserRate(), n = nativeRate();
+    rates.push(b);
+    nativeRates.push(n);
+    ratios.push(b / n);
+  }
+  out("unpaced.browser_passes_per_second", median(rates).toFixed(0));
+  out("unpaced.native_passes_per_second", median(nativeRates).toFixed(0));
+  out("unpaced.ratio", median(ratios).toFixed(3));
+  out("unpaced.ratios", ratios.map((r) => r.toFixed(2)).join(","));
+
+  // Page load to the title: the first picture shown after the start-up (its first poll).
+  const loads = [];
+  let bytes = 0;
+  for (let i = 0; i < (quick ? 3 : 9); i++) {
+    const context = await browser.newContext();
+    await context.addInitScript(kWatch);
+    const page = await context.newPage();
+    const before = server.served.bytes;
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.tavroMoments.some((m) => m.passes >= 1));
+    bytes = server.served.bytes - before;
+    const moments = await page.evaluate(() => window.tavroMoments);
+    loads.push(moments.find((m) => m.passes >= 1).t);
+    await context.close();
+  }
+  out("load.title_ms", median(loads).toFixed(1));
+  out("load.transfer_bytes", bytes);
+
+  // Hovering at the default speed: the CPU time of the whole browser over a window.
+  const { page } = await openPage(browser, server.url);
+  await waitForState(page, "running");
+  await page.waitForTimeout(1000);
+  const seconds = quick ? 3 : 10;
+  const passesNow = async () => Number(await page.$eval("#screen", (c) => c.dataset.passes));
+  const cpu0 = browserCpuSeconds(process.pid), passes0 = await passesNow();
+  const t0 = process.hrtime.bigint();
+  await page.waitForTimeout(seconds * 1000);
+  const cpu1 = browserCpuSeconds(process.pid), passes1 = await passesNow();
+  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
+  out("hover.page_cpu_percent", ((100 * (cpu1.page - cpu0.page)) / wall).toFixed(1));
+  out("hover.browser_cpu_percent", ((100 * (cpu1.all - cpu0.all)) / wall).toFixed(1));
+  out("hover.passes_per_second", ((passes1 - passes0) / wall).toFixed(0));
+} finally {
+  await browser.close();
+  await server.close();
+}

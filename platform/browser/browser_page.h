@@ -1,0 +1,34 @@
+// The page around the program: its canvas, the line under it, its address and its key events.
+// Everything the browser backend says to JavaScript goes through here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavro::page {
+
+// The query of the page's address, with its '?', or empty.
+std::string query();
+
+// From now on the page's key-down events on the focused page become key presses waiting for
+// takeKey (the browser's shortcuts stay the browser's); or, with false, no longer.
+void takeKeys(bool taking);
+// The oldest key press typed since the last call, packed (see browser_keys.h).
+std::optional<int> takeKey();
+
+// Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
+// `firstRow` to `lastRow` changed since the last picture of that size.
+void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow);
+// The canvas's data-state ("running", "stopped", "ended") and data-passes.
+void setState(const char* state);
+void setPasses(uint64_t passes);
+// The line under the keys: how the run stands, or what is wrong with the address.
+void say(const std::string& line);
+
+// Gives the browser the thread for `ms` milliseconds, or for a moment (its pending events, a
+// repaint): the program's stack is put aside meanwhile (ASYNCIFY) and taken up again after.
+void sleepFor(double ms);
+void yieldMoment();
+
+}  // namespace tavro::page

@@ -1,0 +1,106 @@
+// What the browser tests and benchmarks share: the site served on 127.0.0.1 by a server of
+// their own, headless Chromium (the system's) driven by playwright-core, tavro-replay's pictures,
+// and the canvas read back pixel by pixel.
+import { execFileSync } from "node:child_process";
+import { createReadStream, existsSync, mkdirSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+
+import { readPng } from "./png.mjs";
+
+export const siteDir = process.env.TAVRO_SITE_DIR ?? "build-web/site";
+export const replayTool = process.env.TAVRO_REPLAY ?? "build/tavro-replay";
+export const workDir = process.env.TAVRO_BROWSER_WORK ?? "build-web/browser-tests";
+mkdirSync(workDir, { recursive: true });
+
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// Serves the site on a port the system chooses; counts the bytes it sends.
+export async function startServer() {
+  const served = { bytes: 0 };
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
+    const file = join(siteDir, path === "/" ? "index.html" : path);
+    if (!file.startsWith(normalize(siteDir)) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    const size = statSync(file).size;
+    served.bytes += size;
+    response.writeHead(200, {
+      "Content-Type": kTypes[extname(file)] ?? "application/octet-stream",
+      "Content-Length": size,
+      "Cache-Control": "no-store",
+    });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    served,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+export async function startBrowser() {
+  return chromium.launch({
+    executablePath: process.env.TAVRO_CHROMIUM ?? "/usr/bin/chromium",
+    // Root has no user namespaces for Chromium's sandbox here.
+    args: ["--no-sandbox", "--disable-gpu", ...(process.env.TAVRO_CHROMIUM_FLAGS ?? "").split(" ").filter(Boolean)],
+  });
+}
+
+// A page at that address; its errors fail the test that reads `errors`.
+export async function openPage(browser, url, viewport = { width: 960, height: 720 }) {
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(url);
+  return { page, errors };
+}
+
+export async function waitForState(page, state, timeout = 30000) {
+  await page.waitForFunction(
+    (s) => document.getElementById("screen").dataset.state === s, state, { timeout });
+}
+
+// The canvas's pixels as RGBA, with its size.
+export async function canvasPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const pixels = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    return { width: c.width, height: c.height, data: Array.from(pixels) };
+  });
+  return { width, height, rgba: Uint8Array.from(data) };
+}
+
+// tavro-replay's --png-end picture of a key script (lines "PASS KEY") stopped inside poll
+// `passes`, and its --link query.
+export function replayed(name, scriptLines, passes) {
+  const keys = join(workDir, `${name}.keys`);
+  const png = join(workDir, `${name}.png`);
+  writeFileSync(keys, scriptLines.map((line) => line + "\n").join(""));
+  execFileSync(replayTool, ["--keys", keys, "--passes", String(passes), "--png-end", png],
+               { stdio: ["ignore", "ignore", "ignore"] });
+  const link = execFileSync(replayTool, ["--keys", keys, "--passes", String(passes), "--link"])
+                   .toString().trim();
+  return { picture: readPng(png), link };
+}
+
+// The first pixel where two pictures differ, or null.
+export function firstDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return `size ${a.width}x${a.height} against ${b.width}x${b.height}`;
+  }
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    for (let k = 0; k < 4; k++) {
+      if (a.rgba[i + k] !== b.rgba[i + k]) {
+        const x = (i / 4) % a.width, y = Math.floor(i / 4 / a.width);
+        return `pixel (${x}, ${y}): ${a.rgba.slice(i, i + 4)} against ${b.rgba.slice(i, i + 4)}`;
+      }
+    }
+  }
+  return null;
+}

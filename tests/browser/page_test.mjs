@@ -1,0 +1,163 @@
+// The page in headless Chromium: replayed flights against tavro-replay pixel for pixel, keys
+// typed on the page, the end of the program, and addresses the page refuses.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { join } from "node:path";
+
+import {
+  canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer, waitForState,
+  workDir,
+} from "./harness.mjs";
+
+let server, browser;
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A flight with every wrap and long tilts, and keys that the program ignores but the link must
+// carry: characters that the address encodes, a control code, a scan code.
+function wrapsAndTilts() {
+  const lines = [];
+  let pass = 2;
+  const keys = (key, count) => { for (let i = 0; i < count; i++) lines.push(`${pass++} ${key}`); };
+  keys("p", 66);  // right edge: 30 + 63 * 4 passes 280, wraps to 0
+  keys("q", 33);  // top edge: 60 - 31 * 2 wraps to 160
+  keys("o", 8);   // left edge: 12 - 4 * 4 wraps to 280
+  keys("a", 22);  // bottom edge: 160 + 2 * 1 wraps to 0
+  for (const odd of [",", "%", "&", "+", "#", "byte:3", "scan:72", ":", "O"]) keys(odd, 1);
+  pass += 120;    // the tilt runs down while hovering
+  keys("p", 3);
+  return lines;
+}
+
+// A short flight right and up under the title, tilted at its end: the README's picture.
+function firstFlight() {
+  const lines = [];
+  for (let i = 0; i < 14; i++) lines.push(`${2 + 2 * i} p`);
+  for (let i = 0; i < 6; i++) lines.push(`${30 + 2 * i} q`);
+  return lines;
+}
+
+describe("a flight as a link", () => {
+  const flights = [
+    { name: "title", lines: [], passes: 1 },
+    { name: "wraps-and-tilts", lines: wrapsAndTilts(), passes: 330 },
+    { name: "still-tilted", lines: wrapsAndTilts(), passes: 140 },
+    { name: "first-flight", lines: firstFlight(), passes: 60, screenshot: "browser-page.png" },
+    // Presses at one pass come out at that pass and the next; the script's order is not the
+    // passes' order; a press at the stopping poll or later never comes.
+    { name: "same-pass", lines: ["9 a", "4 p", "4 p", "4 q", "30 p", "31 p"], passes: 30 },
+  ];
+  for (const flight of flights) {
+    test(`${flight.name}: the canvas shows tavro-replay's picture of poll ${flight.passes}`, async () => {
+      const { picture, link } = replayed(flight.name, flight.lines, flight.passes);
+      const { page, errors } = await openPage(browser, `${server.url}?${link}`);
+      await waitForState(page, "stopped");
+      const shown = await canvasPixels(page);
+      assert.equal(firstDifference(shown, picture), null);
+      const passes = await page.$eval("#screen", (c) => c.dataset.passes);
+      assert.equal(passes, String(flight.passes));
+      if (flight.screenshot) await page.screenshot({ path: join(workDir, flight.screenshot) });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+// The helicopter's band: the bounding box of the pixels below the title that are not background.
+async function bandBox(page) {
+  const { width, height, rgba } = await canvasPixels(page);
+  const corner = 4 * (width * height - 1);
+  const background = rgba.slice(corner, corner + 3).join();  // the bottom-right pixel is paper
+  let box = null;
+  for (let y = 56; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (rgba.slice(4 * (y * width + x), 4 * (y * width + x) + 3).join() === background) continue;
+      box = box ?? { left: x, right: x, top: y, bottom: y };
+      box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+async function boxAfter(page, before) {
+  for (let tries = 0; tries < 100; tries++) {
+    const box = await bandBox(page);
+    if (JSON.stringify(box) !== JSON.stringify(before)) return box;
+    await page.waitForTimeout(20);
+  }
+  return before;
+}
+
+describe("played by hand", () => {
+  test("typed keys move the helicopter: p 4 pixels right, a 2 pixels down", async () => {
+    const { page, errors } = await openPage(browser, server.url);
+    await waitForState(page, "running");
+    await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 100);
+    await page.focus("#screen");
+    const start = await bandBox(page);
+    assert.deepEqual(start, { left: 30, right: 67, top: 60, bottom: 90 });
+    await page.keyboard.press("p");
+    const right = await boxAfter(page, start);
+    assert.deepEqual(right, { ...start, right: start.right + 4 });
+    await page.keyboard.press("a");
+    const down = await boxAfter(page, right);
+    assert.deepEqual(down, { ...right, bottom: right.bottom + 2 });
+    await page.keyboard.press("P");  // no folding of case: nothing moves
+    await page.waitForTimeout(200);
+    assert.deepEqual(await bandBox(page), down);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test("x ends the program: the text screen is shown and the page says so", async () => {
+    const { page, errors } = await openPage(browser, server.url);
+    await waitForState(page, "running");
+    await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 10);
+    await page.focus("#screen");
+    await page.keyboard.press("x");
+    await waitForState(page, "ended", 5000);
+    const shown = await canvasPixels(page);
+    assert.deepEqual([shown.width, shown.height], [640, 200]);  // 80 x 25 cells of 8 x 8
+    assert.ok(shown.rgba.every((v, i) => (i % 4 === 3 ? v === 255 : v === 0)),
+              "the restored text screen is blank");
+    const passes = Number(await page.$eval("#screen", (c) => c.dataset.passes));
+    await page.waitForTimeout(100);
+    assert.equal(Number(await page.$eval("#screen", (c) => c.dataset.passes)), passes);
+    assert.match(await page.textContent("#status"), /ended.*Reload the page/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe("addresses the page refuses", () => {
+  const cases = [
+    ["keys=5p&passes=10", /keys item 1 '5p': has no ':'/],
+    ["keys=0:p&passes=10", /keys item 1 '0:p': PASS is not a whole number from 1 on/],
+    ["keys=2:p,3:pp&passes=10", /keys item 2 '3:pp': KEY is no key/],
+    ["keys=2:%2&passes=10", /keys item 1 '2:%2': KEY has a '%' without two hex digits/],
+    ["keys=2:p", /keys but no passes=N/],
+    ["passes=ten", /passes 'ten': give the whole number/],
+    ["speed=0", /speed '0': the number of passes a second must be at least 1/],
+    ["keys=2:p&passes=5&passes=6", /gives passes twice/],
+    ["fly=1", /parameter 'fly' that this page does not know/],
+  ];
+  for (const [query, message] of cases) {
+    test(`?${query}`, async () => {
+      const { page, errors } = await openPage(browser, `${server.url}?${query}`);
+      await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+      const line = await page.textContent("#status");
+      assert.match(line, /^This address cannot be run: /);
+      assert.match(line, message);
+      assert.equal(await page.$eval("#screen", (c) => c.dataset.state), undefined);  // nothing ran
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});

@@ -1,0 +1,153 @@
+// Flights as links: the query that tavro-replay --link writes and the browser's entry reads.
+#include "tools/flight_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/key_script.h"
+
+namespace tavro {
+namespace {
+
+TEST(FlightLink, WritesEveryKeyFormPercentEncoded) {
+  struct Case {
+    KeyPress key;
+    const char* item;
+  };
+  const Case cases[] = {
+      {{'p', 0}, "7:p"},         {{'X', 0}, "7:X"},      {{'~', 0}, "7:~"},
+      {{'-', 0}, "7:-"},         {{'.', 0}, "7:."},      {{'_', 0}, "7:_"},
+      {{':', 0}, "7::"},         {{',', 0}, "7:%2C"},    {{'&', 0}, "7:%26"},
+      {{'+', 0}, "7:%2B"},       {{'%', 0}, "7:%25"},    {{'#', 0}, "7:%23"},
+      {{'=', 0}, "7:%3D"},       {{'?', 0}, "7:%3F"},    {{'/', 0}, "7:%2F"},
+      {{' ', 0}, "7:byte:32"},   {{3, 0}, "7:byte:3"},   {{0x97, 0}, "7:byte:151"},
+      {{0x7F, 0}, "7:byte:127"}, {{0, 72}, "7:scan:72"}, {{0, 0}, "7:scan:0"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TimedKey> keys = {{7, c.key}};
+    EXPECT_EQ(writeFlightLink(keys, 9), std::string("keys=") + c.item + "&passes=9") << c.item;
+  }
+  EXPECT_EQ(writeFlightLink({}, 1), "keys=&passes=1");
+  const std::vector<TimedKey> two = {{2, {'p', 0}}, {2, {'q', 0}}};
+  EXPECT_EQ(writeFlightLink(two, 10), "keys=2:p,2:q&passes=10");
+}
+
+// What tavro-replay reads from a key script, written as a link, is what the browser reads back.
+TEST(FlightLink, AKeyScriptReadsBackFromItsLink) {
+  const auto script = parseKeyScript(
+      "2 p\n3 ,\n3 %\n4 &\n5 +\n6 #\n7 :\n8 byte:0\n9 byte:3\n10 byte:255\n11 scan:72\n1 x\n");
+  ASSERT_EQ(script.index(), 0u);
+  std::vector<TimedKey> keys;
+  for (const auto& k : std::get<0>(script)) keys.push_back({k.pass, k.key});
+  const PageAddress back = readPageAddress("?" + writeFlightLink(keys, 500));
+  EXPECT_EQ(back.problem, "");
+  ASSERT_TRUE(back.replay.has_value());
+  EXPECT_EQ(back.replay->keys, keys);  // in the script's order: the replay sorts them by pass
+  EXPECT_EQ(back.replay->passes, 500u);
+}
+
+TEST(FlightLink, ReadsWhatPeopleWriteByHand) {
+  struct Case {
+    const char* query;
+    std::vector<TimedKey> keys;
+    uint64_t passes;
+  };
+  const Case cases[] = {
+      {"passes=1", {}, 1},
+      {"keys=&passes=3", {}, 3},
+      {"?keys=2:p&passes=3", {{2, {'p', 0}}}, 3},
+      {"passes=3&keys=2:p", {{2, {'p', 0}}}, 3},
+      {"keys=2:%2c,2:%2C&passes=3", {{2, {',', 0}}, {2, {',', 0}}}, 3},  // either case of hex
+      {"keys=2:%70&passes=3", {{2, {'p', 0}}}, 3},                       // an encoded plain byte
+      {"keys=2:byte%3A3&passes=3", {{2, {3, 0}}}, 3},                    // an encoded ':'
+      {"keys=2:+&passes=3", {{2, {'+', 0}}}, 3},                         // '+' is no blank
+      {"keys=2::&passes=3", {{2, {':', 0}}}, 3},                         // split at the first ':'
+      {"keys=2:p&&passes=3&", {{2, {'p', 0}}}, 3},
+      {"keys=18446744073709551615:p&passes=18446744073709551615",
+       {{18446744073709551615u, {'p', 0}}},
+       18446744073709551615u},
+  };
+  for (const Case& c : cases) {
+    const PageAddress a = readPageAddress(c.query);
+    EXPECT_EQ(a.problem, "") << c.query;
+    ASSERT_TRUE(a.replay.has_value()) << c.query;
+    EXPECT_EQ(a.replay->keys, c.keys) << c.query;
+    EXPECT_EQ(a.replay->passes, c.passes) << c.query;
+  }
+}
+
+TEST(FlightLink, SpeedForARunByHand) {
+  EXPECT_EQ(readPageAddress("").pace, PaceSetting{});
+  EXPECT_EQ(readPageAddress("?").pace, PaceSetting{});
+  EXPECT_FALSE(readPageAddress("").replay.has_value());
+  EXPECT_EQ(readPageAddress("speed=max").pace, PaceSetting{std::nullopt});
+  EXPECT_EQ(readPageAddress("?speed=500").pace, PaceSetting{500});
+  EXPECT_EQ(readPageAddress("speed=").pace, PaceSetting{});
+  EXPECT_FALSE(readPageAddress("speed=500").replay.has_value());
+}
+
+TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
+  struct Case {
+    const char* query;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"keys=2:p", "the address gives keys but no passes=N: a replay stops inside poll N"},
+      {"passes=0", "passes '0': give the whole number of the poll to stop in, from 1 on"},
+      {"passes=", "passes '': give the whole number of the poll to stop in, from 1 on"},
+      {"passes=+3", "passes '+3': give the whole number of the poll to stop in, from 1 on"},
+      {"passes=18446744073709551616",
+       "passes '18446744073709551616': give the whole number of the poll to stop in, from 1 on"},
+      {"passes=1&passes=2", "the address gives passes twice"},
+      {"keys=&keys=&passes=2", "the address gives keys twice"},
+      {"fly=1",
+       "the address has a parameter 'fly' that this page does not know: it takes keys, "
+       "passes and speed"},
+      {"speed=0", "speed '0': the number of passes a second must be at least 1"},
+      {"speed=fast",
+       "speed 'fast': give a whole number of passes a second (default 2000), or max to run "
+       "unpaced"},
+      {"speed=5%00",
+       "speed '5%00': give a whole number of passes a second (default 2000), or "
+       "max to run unpaced"},
+  };
+  for (const Case& c : cases) {
+    const PageAddress a = readPageAddress(c.query);
+    EXPECT_EQ(a.problem, c.problem) << c.query;
+    EXPECT_FALSE(a.replay.has_value()) << c.query;
+  }
+}
+
+TEST(FlightLink, RefusesABadItemByItsNumber) {
+  const std::string advice =
+      "; each item is PASS:KEY, PASS a whole number from 1 on and KEY one printable character, "
+      "byte:N or scan:N (N from 0 to 255), percent-encoded";
+  struct Case {
+    const char* keys;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"2p", "keys item 1 '2p': has no ':' between PASS and KEY"},
+      {"2:p,", "keys item 2 '': has no ':' between PASS and KEY"},
+      {"2:p,0:q", "keys item 2 '0:q': PASS is not a whole number from 1 on"},
+      {":p", "keys item 1 ':p': PASS is not a whole number from 1 on"},
+      {"x:p", "keys item 1 'x:p': PASS is not a whole number from 1 on"},
+      {"2:", "keys item 1 '2:': KEY is no key"},
+      {"2:pq", "keys item 1 '2:pq': KEY is no key"},
+      {"2:%20", "keys item 1 '2:%20': KEY is no key"},  // a blank is byte:32
+      {"2:byte:256", "keys item 1 '2:byte:256': KEY is no key"},
+      {"2:%2", "keys item 1 '2:%2': KEY has a '%' without two hex digits"},
+      {"2:%G0", "keys item 1 '2:%G0': KEY has a '%' without two hex digits"},
+      {"2:\x01", "keys item 1 '2:?': KEY is no key"},  // controls are not shown
+  };
+  for (const Case& c : cases) {
+    const PageAddress a = readPageAddress(std::string("keys=") + c.keys + "&passes=5");
+    EXPECT_EQ(a.problem, c.problem + advice) << c.keys;
+    EXPECT_FALSE(a.replay.has_value()) << c.keys;
+  }
+}
+
+}  // namespace
+}  // namespace tavro
