@@ -61,4 +61,14 @@ inline Gif readGif(const std::string& path) {
   return out;
 }
 
+// The images the GIF holds, -1 when it does not read: what a recording cut off must still give.
+inline int imagesOf(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return -1;
+  const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
+  DGifCloseFile(gif, &error);
+  return images;
+}
+
 }  // namespace tavro::testing

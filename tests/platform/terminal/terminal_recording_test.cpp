@@ -1,7 +1,6 @@
 // TAVRO_RECORD in a pseudo-terminal: however the run ends (x, the error report, a signal from
 // outside or a crash), the terminal is given back and a whole GIF of the run is left, with no
 // temporary file beside it.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +8,13 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "tools/gif_reader.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
 namespace {
 
+using testing::imagesOf;
 using testing::PtySession;
 using testing::sameModes;
 using testing::TempDir;
@@ -27,16 +28,6 @@ PtySession::Options recording(const std::string& file, bool reports = false) {
   o.environment = {{"TERM", "xterm-256color"},    {"LANG", "C.UTF-8"}, {"LC_ALL", ""},
                    {"TAVRO_DISPLAY", "terminal"}, {"TAVRO_SPEED", ""}, {"TAVRO_RECORD", file}};
   return o;
-}
-
-// Images of the GIF, -1 when it does not read.
-int imagesOf(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return -1;
-  const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
-  DGifCloseFile(gif, &error);
-  return images;
 }
 
 std::vector<std::string> namesIn(const TempDir& dir) {

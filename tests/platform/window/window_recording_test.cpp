@@ -1,6 +1,5 @@
 // TAVRO_RECORD in the window: the program in a window of SDL's dummy video driver (no display
 // needed), ended by a signal, leaves a whole GIF of its run and no temporary file.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,21 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "tools/gif_reader.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
 namespace {
 
+using testing::imagesOf;
 using testing::TempDir;
-
-int imagesOf(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return -1;
-  const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
-  DGifCloseFile(gif, &error);
-  return images;
-}
 
 TEST(WindowRecording, ASignalLeavesAWholeGif) {
   for (const int signal : {SIGTERM, SIGINT}) {
