@@ -62,7 +62,7 @@ inline Gif readGif(const std::string& path) {
   return out;
 }
 
-// Images of the GIF, -1 when it does not read.
+// The images the GIF holds, -1 when it does not read: what a recording cut off must still give.
 inline int imagesOf(const std::string& path) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
