@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/live_recording.h"
-#include "tools/gif_reader.h"
+#include "support/gif_reader.h"
 
 namespace tavro {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
-#include "tools/gif_reader.h"
+#include "support/gif_reader.h"
+#include "support/terminal_runs.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
@@ -23,10 +23,8 @@ const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
 const std::string kProgram = TAVRO_BINARY_DIR "/tavro";
 
 PtySession::Options recording(const std::string& file, bool reports = false) {
-  PtySession::Options o;
-  o.reportChannel = reports;
-  o.environment = {{"TERM", "xterm-256color"},    {"LANG", "C.UTF-8"}, {"LC_ALL", ""},
-                   {"TAVRO_DISPLAY", "terminal"}, {"TAVRO_SPEED", ""}, {"TAVRO_RECORD", file}};
+  PtySession::Options o = testing::terminalOptions(80, 25, reports);
+  o.environment.push_back({"TAVRO_RECORD", file});
   return o;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/gif_reader.h"
+#include "support/gif_reader.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {

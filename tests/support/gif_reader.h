@@ -1,4 +1,5 @@
-// A GIF as the tests see it: each frame coalesced onto the canvas, as a viewer shows it.
+// A GIF as the tests see it: each frame coalesced onto the canvas, as a viewer shows it; or only
+// how many images it holds.
 #pragma once
 
 #include <gif_lib.h>
