@@ -50,6 +50,12 @@ class PacedPlatform : public Platform {
 
   // At most one observer; null for none.
   void observeRefreshes(RefreshObserver* observer) { observer_ = observer; }
+
+  // A failure after start that leaves the program nothing to show: "tavro: LINE" on standard
+  // error and exit status 1 at once, without running the program's exit (a recording is still
+  // finished). The backend has given back what it had taken before it calls this; a host's
+  // handler that has no backend at hand (Xlib's, for a lost connection) calls it too.
+  [[noreturn]] static void endAfterFailure(const std::string& line);
   // TAVRO_RECORD: the run recorded, frame by frame on the pacer's time, and finished when the
   // run ends; null for none.
   void record(LiveRecording* recording) { recording_ = recording; }
@@ -63,11 +69,6 @@ class PacedPlatform : public Platform {
   const VideoState* video() const { return video_; }
   KeyQueue& keyQueue() { return queue_; }
   bool displayTaken() const { return taken_; }
-
-  // A failure after start that leaves the program nothing to show: "tavro: LINE" on standard
-  // error and exit status 1 at once, without running the program's exit. The backend has given
-  // back what it had taken before it calls this.
-  [[noreturn]] static void endAfterFailure(const std::string& line);
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.

@@ -40,14 +40,6 @@ PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& g) {
   return l;
 }
 
-std::vector<int> shownSources(int shown, int size) {
-  std::vector<int> out(static_cast<std::size_t>(std::max(shown, 0)));
-  for (int i = 0; i < shown; ++i) {
-    out[static_cast<std::size_t>(i)] = static_cast<int>((2LL * i + 1) * size / (2LL * shown));
-  }
-  return out;
-}
-
 PixelRect changedRect(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width) {
   PixelRect r{width, 0, 0, 0};
   if (a.size() != b.size() || width <= 0) return {0, 0, 0, 0};

@@ -1,7 +1,7 @@
 // Where a picture drawn in pixels stands in the terminal and how its pixels are scaled: as large
 // as fits at the PC's 4:3 shape, above the last row (a picture that reached it would scroll the
 // screen), within the largest picture the terminal draws, centred; nearest neighbour, each
-// shown pixel taking the picture's pixel under its centre.
+// shown pixel taking the picture's pixel under its centre (nearestSources, as the window scales).
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,6 @@ struct PixelLayout {
 // scales it itself: the cells whose shape is nearest 4:3. Sixel is scaled here to any size in
 // pixels. Nothing is shown (width 0) where not one row is left above the last.
 PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& graphics);
-
-// The picture's pixel under the centre of each of `shown` pixels, across or down a picture of
-// `size` pixels.
-std::vector<int> shownSources(int shown, int size);
 
 // A rectangle of pixels, the right and bottom edges excluded.
 struct PixelRect {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/nearest_scaling.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/sixel_picture.h"
 
@@ -40,8 +41,8 @@ std::string PixelPicture::update(const VideoState& s) {
   width_ = width;
   rgb_ = rgb;
   if (all || (graphics_.protocol == GraphicsProtocol::kitty && !graphics_.kittyFrameEdits)) {
-    sourceX_ = shownSources(layout_.width, width);
-    sourceY_ = shownSources(layout_.height, kScreenHeight);
+    sourceX_ = nearestSources(width, layout_.width);
+    sourceY_ = nearestSources(kScreenHeight, layout_.height);
   }
   std::string body = all ? whole(rgb) : part(changed, rgb);
   sent_ = true;

@@ -39,15 +39,6 @@ PictureRect firstWindowSize(int desktopWidth, int desktopHeight) {
   return {0, 0, kFirstWidth * scale, kFirstHeight * scale};
 }
 
-std::vector<int> nearestSources(int from, int to) {
-  std::vector<int> sources(static_cast<std::size_t>(std::max(to, 0)));
-  for (int d = 0; d < to; ++d) {
-    sources[static_cast<std::size_t>(d)] =
-        static_cast<int>((2 * static_cast<long>(d) + 1) * from / (2 * static_cast<long>(to)));
-  }
-  return sources;
-}
-
 std::vector<int> nearestSpans(int from, int to) {
   std::vector<int> spans(static_cast<std::size_t>(std::max(from, 0)) + 1, std::max(to, 0));
   const std::vector<int> sources = nearestSources(from, to);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/nearest_scaling.h"
+
 namespace tavro {
 
 struct PictureRect {
@@ -21,12 +23,8 @@ PictureRect letterboxPicture(int width, int height);
 // usable desktop free, at least 320 x 240.
 PictureRect firstWindowSize(int desktopWidth, int desktopHeight);
 
-// Nearest-neighbour scaling of `from` pixels onto `to`: for each of the `to` pixels, the source
-// pixel under its centre, floor((2d + 1) * from / (2 * to)). Every pixel shows exactly one source
-// pixel, so the picture stays crisp at any size.
-std::vector<int> nearestSources(int from, int to);
-
-// The same scaling seen from the source: entry s is the first of the `to` pixels that shows source
+// The window scales the picture with nearestSources (platform/nearest_scaling.h); this is the same
+// scaling seen from the source: entry s is the first of the `to` pixels that shows source
 // pixel s or a later one, so source pixel s covers [entry s, entry s + 1); `from` + 1 entries.
 std::vector<int> nearestSpans(int from, int to);
 

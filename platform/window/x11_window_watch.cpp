@@ -1,5 +1,8 @@
 #include "platform/window/x11_window_watch.h"
 
+// Before any X11 header, whose macros (KeyPress among them) would rename the PC's types.
+#include "platform/paced_platform.h"
+
 #include <SDL_syswm.h>
 
 #include <cstdio>
@@ -26,9 +29,8 @@ int quietAboutGoneWindows(Display* display, XErrorEvent* error) {
 }
 
 int connectionLost(Display*) {
-  std::fputs("tavro: the connection to the window's X server was lost\n", stderr);
-  std::fflush(nullptr);
-  std::_Exit(1);
+  // The one late-failure end: the recording, if any, is finished before the process goes.
+  PacedPlatform::endAfterFailure("the connection to the window's X server was lost");
 }
 
 bool onX11() {

@@ -1,6 +1,5 @@
 // TAVRO_RECORD's recording on its own: the setting, the file put in place at the end, and a run
 // ended by a signal leaving a whole GIF of what was recorded.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,9 +11,12 @@
 #include <string>
 
 #include "platform/live_recording.h"
+#include "support/gif_reader.h"
 
 namespace tavro {
 namespace {
+
+using testing::imagesOf;
 
 class LiveRecordingFiles : public ::testing::Test {
  protected:
@@ -27,15 +29,6 @@ class LiveRecordingFiles : public ::testing::Test {
   size_t filesInFolder() const {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder_),
                                              std::filesystem::directory_iterator()));
-  }
-  // Images of the GIF, -1 when it does not read.
-  static int imagesOf(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) return -1;
-    const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
-    DGifCloseFile(gif, &error);
-    return images;
   }
 
  private:

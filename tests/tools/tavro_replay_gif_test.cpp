@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tools/gif_reader.h"
+#include "support/gif_reader.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {

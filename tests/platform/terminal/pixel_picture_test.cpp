@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nearest_scaling.h"
 #include "platform/terminal/kitty_picture.h"
 #include "platform/terminal/pixel_layout.h"
 #include "sixel_screen.h"
@@ -61,7 +62,7 @@ TEST(PixelLayout, LargestAtFourToThreeAboveTheLastRowCentred) {
 
 TEST(PixelLayout, NearestSourcesCoverEveryPixelInOrder) {
   for (const int shown : {320, 321, 544, 640, 1000}) {
-    const std::vector<int> s = shownSources(shown, 320);
+    const std::vector<int> s = nearestSources(320, shown);
     ASSERT_EQ(s.size(), static_cast<std::size_t>(shown));
     EXPECT_EQ(s.front(), 0) << shown;
     EXPECT_EQ(s.back(), 319) << shown;
@@ -69,9 +70,9 @@ TEST(PixelLayout, NearestSourcesCoverEveryPixelInOrder) {
       EXPECT_TRUE(s[i] == s[i - 1] || s[i] == s[i - 1] + 1) << shown << " at " << i;
     }
   }
-  EXPECT_EQ(shownSources(4, 2), (std::vector<int>{0, 0, 1, 1}));
-  EXPECT_EQ(shownSources(3, 2), (std::vector<int>{0, 1, 1}));  // the centre of 1 is at 1.0
-  EXPECT_EQ(shownSources(2, 4), (std::vector<int>{1, 3}));
+  EXPECT_EQ(nearestSources(2, 4), (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(nearestSources(2, 3), (std::vector<int>{0, 1, 1}));  // the centre of 1 is at 1.0
+  EXPECT_EQ(nearestSources(4, 2), (std::vector<int>{1, 3}));
 }
 
 TEST(PixelLayout, ChangedRectSurroundsEveryDifference) {
@@ -104,8 +105,8 @@ uint32_t rgbOf(const VideoState& s, int x, int y) {
 // Every pixel of the screen: the picture scaled nearest where the layout puts it, black around.
 ::testing::AssertionResult showsPicture(const SixelScreen& screen, const VideoState& s,
                                         const PixelLayout& l, int cw, int ch) {
-  const std::vector<int> sx = shownSources(l.width, pictureWidth(s));
-  const std::vector<int> sy = shownSources(l.height, kScreenHeight);
+  const std::vector<int> sx = nearestSources(pictureWidth(s), l.width);
+  const std::vector<int> sy = nearestSources(kScreenHeight, l.height);
   int wrong = 0;
   std::string first;
   for (int y = 0; y < screen.height(); ++y) {

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "pty_session.h"
+#include "support/terminal_runs.h"
 
 namespace tavro {
 namespace {
@@ -56,14 +56,8 @@ TEST(TerminalSignalStorm, EverySignalAtAnyMomentGivesTheTerminalBack) {
   for (unsigned long run = 1; run <= runs; ++run) {
     const Ending& e = kEndings[rng() % kEndings.size()];
     const auto delay = std::chrono::milliseconds(rng() % 301);
-    PtySession::Options o;
-    o.environment = {{"TERM", "xterm-256color"},
-                     {"LANG", "C.UTF-8"},
-                     {"LC_ALL", ""},
-                     {"TAVRO_DISPLAY", "terminal"},
-                     {"TAVRO_SPEED", ""}};
     const auto start = std::chrono::steady_clock::now();
-    PtySession s(kProgram, {}, o);
+    PtySession s(kProgram, {}, testing::terminalOptions());
     ASSERT_TRUE(s.started());
     s.readFor(delay);  // reading what it sends meanwhile, as a terminal would
     kill(s.pid(), e.signal);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
 #include "sixel_screen.h"
+#include "support/terminal_runs.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
@@ -27,10 +27,8 @@ TEST(SixelStream, DecodesToTheTitlePictureScaledNearest) {
   const std::vector<uint32_t> title = testing::readPngRgb(dir.file("title.png"));
   ASSERT_EQ(title.size(), 320u * 200u);
 
-  PtySession::Options o;
-  o.environment = {
-      {"TERM", "xterm-256color"},    {"LANG", "C.UTF-8"}, {"LC_ALL", ""},
-      {"TAVRO_DISPLAY", "terminal"}, {"TAVRO_SPEED", ""}, {"TAVRO_TERMINAL_GRAPHICS", ""}};
+  PtySession::Options o = testing::terminalOptions();
+  o.environment.push_back({"TAVRO_TERMINAL_GRAPHICS", ""});
   PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
   ASSERT_TRUE(s.outputContains("\x1b[c")) << s.output();
   s.send("\x1bP>|XTerm(379)\x1b\\\x1b[6;17;8t\x1b[?2;0;2000;2000S\x1b[?63;1;2;4;6;9;15;22c");

@@ -4,15 +4,16 @@
 // resize.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
+#include "support/terminal_runs.h"
 
 namespace tavro {
 namespace {
 
+using testing::lines;
+using testing::processState;
 using testing::PtySession;
 using testing::sameModes;
 
@@ -28,32 +29,11 @@ const std::string kXterm =
     "\x1bP>|XTerm(379)\x1b\\\x1b[6;17;8t\x1b[4;425;640t\x1b[?2;0;2000;1500S"
     "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 
+// The probe's reports on; `forced`: TAVRO_TERMINAL_GRAPHICS.
 PtySession::Options options(const std::string& forced = "") {
-  PtySession::Options o;
-  o.reportChannel = true;
-  o.environment = {{"TERM", "xterm-256color"},
-                   {"LANG", "C.UTF-8"},
-                   {"LC_ALL", ""},
-                   {"TAVRO_TERMINAL_GRAPHICS", forced}};
+  PtySession::Options o = testing::terminalOptions(80, 25, true);
+  o.environment.push_back({"TAVRO_TERMINAL_GRAPHICS", forced});
   return o;
-}
-
-// The process's state letter in /proc: T when stopped.
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    out.push_back(text.substr(start, end - start));
-  }
-  return out;
 }
 
 struct DetectionCase {
@@ -166,9 +146,7 @@ TEST(TerminalDetection, ForcedCellsSendsNoQuery) {
 }
 
 TEST(TerminalDetection, AnUnknownForcedProtocolStopsTheStartInOneLine) {
-  PtySession::Options o = options("iterm");
-  o.environment.push_back({"TAVRO_DISPLAY", "terminal"});
-  PtySession s(TAVRO_BINARY_DIR "/tavro", {}, o);
+  PtySession s(TAVRO_BINARY_DIR "/tavro", {}, options("iterm"));
   const std::optional<int> status = s.wait();
   ASSERT_TRUE(status.has_value());
   EXPECT_FALSE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);

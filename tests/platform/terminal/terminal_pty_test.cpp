@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
+#include "support/terminal_runs.h"
 
 namespace tavro {
 namespace {
 
+using testing::lines;
 using testing::PtySession;
 using testing::sameModes;
+using testing::terminalOptions;
 
 const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
 const std::string kProgram = TAVRO_BINARY_DIR "/tavro";
@@ -25,34 +27,12 @@ const std::string kAlternateScreen = "\x1b[?1049h";
 const std::string kMainScreen = "\x1b[?1049l";
 const std::string kUpperHalfBlock = "\xe2\x96\x80";
 
-PtySession::Options terminalOptions(int columns = 80, int rows = 25, bool reports = false) {
-  PtySession::Options o;
-  o.columns = columns;
-  o.rows = rows;
-  o.reportChannel = reports;
-  o.environment = {{"TERM", "xterm-256color"},
-                   {"LANG", "C.UTF-8"},
-                   {"LC_ALL", ""},
-                   {"TAVRO_DISPLAY", "terminal"},
-                   {"TAVRO_SPEED", ""}};
-  return o;
-}
-
 // The terminal is on the main screen at the end: it left the alternate screen after it last
 // entered it.
 bool endsOnMainScreen(const std::string& out) {
   const std::size_t entered = out.rfind(kAlternateScreen);
   const std::size_t left = out.rfind(kMainScreen);
   return entered != std::string::npos && left != std::string::npos && left > entered;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    out.push_back(text.substr(start, end - start));
-  }
-  return out;
 }
 
 // Bytes typed on the terminal and the key presses the backend makes of them.

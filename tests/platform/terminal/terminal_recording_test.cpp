@@ -1,19 +1,20 @@
 // TAVRO_RECORD in a pseudo-terminal: however the run ends (x, the error report, a signal from
 // outside or a crash), the terminal is given back and a whole GIF of the run is left, with no
 // temporary file beside it.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
+#include "support/gif_reader.h"
+#include "support/terminal_runs.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
 namespace {
 
+using testing::imagesOf;
 using testing::PtySession;
 using testing::sameModes;
 using testing::TempDir;
@@ -22,21 +23,9 @@ const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
 const std::string kProgram = TAVRO_BINARY_DIR "/tavro";
 
 PtySession::Options recording(const std::string& file, bool reports = false) {
-  PtySession::Options o;
-  o.reportChannel = reports;
-  o.environment = {{"TERM", "xterm-256color"},    {"LANG", "C.UTF-8"}, {"LC_ALL", ""},
-                   {"TAVRO_DISPLAY", "terminal"}, {"TAVRO_SPEED", ""}, {"TAVRO_RECORD", file}};
+  PtySession::Options o = testing::terminalOptions(80, 25, reports);
+  o.environment.push_back({"TAVRO_RECORD", file});
   return o;
-}
-
-// Images of the GIF, -1 when it does not read.
-int imagesOf(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return -1;
-  const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
-  DGifCloseFile(gif, &error);
-  return images;
 }
 
 std::vector<std::string> namesIn(const TempDir& dir) {

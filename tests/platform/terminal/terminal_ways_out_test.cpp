@@ -3,19 +3,20 @@
 // while the terminal reads nothing.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "pty_session.h"
+#include "support/terminal_runs.h"
 
 namespace tavro {
 namespace {
 
+using testing::processState;
 using testing::PtySession;
 using testing::sameModes;
+using testing::terminalOptions;
 using namespace std::chrono_literals;
 
 const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
@@ -26,28 +27,6 @@ const std::string kMainScreen = "\x1b[?1049l";
 const std::string kCursorHidden = "\x1b[?25l";
 const std::string kCursorShown = "\x1b[?25h";
 const std::string kClear = "\x1b[H\x1b[2J";
-
-PtySession::Options terminalOptions(int columns = 80, int rows = 25, bool reports = true) {
-  PtySession::Options o;
-  o.columns = columns;
-  o.rows = rows;
-  o.reportChannel = reports;
-  o.environment = {{"TERM", "xterm-256color"},
-                   {"LANG", "C.UTF-8"},
-                   {"LC_ALL", ""},
-                   {"TAVRO_DISPLAY", "terminal"},
-                   {"TAVRO_SPEED", ""}};
-  return o;
-}
-
-// The process's state letter in /proc: T when stopped.
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
-}
 
 bool becomes(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -104,7 +83,7 @@ class TerminalStops : public ::testing::TestWithParam<StopCase> {};
 // the picture again, and keys typed arrive as key presses.
 TEST_P(TerminalStops, ContinuedTheProgramTakesTheTerminalAgainAndRedraws) {
   const StopCase& c = GetParam();
-  PtySession::Options o = terminalOptions();
+  PtySession::Options o = terminalOptions(80, 25, true);
   o.jobControl = true;
   PtySession s(kProbe, {"keys"}, o);
   ASSERT_TRUE(s.started());
@@ -150,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Signals ignored by whoever started the program (nohup, a shell's background job) stay
 // ignored: the program flies on, and x ends it as always.
 TEST(TerminalIgnoredSignals, StayIgnored) {
-  PtySession::Options o = terminalOptions();
+  PtySession::Options o = terminalOptions(80, 25, true);
   o.ignoredSignals = {SIGHUP, SIGINT, SIGQUIT};
   PtySession s(kProbe, {"hover"}, o);
   ASSERT_TRUE(s.started());

@@ -13,21 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/gif_reader.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
 namespace {
 
+using testing::imagesOf;
 using testing::TempDir;
-
-int imagesOf(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return -1;
-  const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
-  DGifCloseFile(gif, &error);
-  return images;
-}
 
 // The images written whole so far to a GIF that is still being written (no trailer yet).
 int wholeImagesSoFar(const std::string& path) {

@@ -34,15 +34,15 @@
 #include "platform/pacing.h"
 #include "platform/terminal/terminal_platform.h"
 #include "screen/screen.h"
+#include "support/counting_platform.h"
 
 using namespace tavro;
 
 namespace {
 
-void report(const std::string& line) {
-  const std::string text = line + "\n";
-  if (write(3, text.data(), text.size()) < 0) std::_Exit(3);
-}
+using testing::CountingPlatform;
+using testing::kPassesPerReport;
+using testing::report;
 
 // The hovering pass: two frames' worth of bytes, then a poll.
 [[noreturn]] void hover(Screen& screen, Platform& platform) {
@@ -60,36 +60,9 @@ void report(const std::string& line) {
   }
 }
 
-// Often enough to time the pace to a fraction of a percent, seldom enough to cost nothing.
-constexpr uint64_t kPassesPerReport = 20;
-
-void countPass(uint64_t& passes) {
-  if (++passes % kPassesPerReport == 0) report("passes " + std::to_string(passes));
+void reportPasses(uint64_t passes) {
+  report("passes " + std::to_string(passes));
 }
-
-// The backend as the program sees it, with every poll counted.
-class CountingPlatform final : public Platform {
- public:
-  explicit CountingPlatform(Platform& inner) : inner_(inner) {}
-  DisplayStart displayStart() override { return inner_.displayStart(); }
-  void attach(const VideoState& surface) override { inner_.attach(surface); }
-  void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
-  void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
-  void writeText(std::string_view text) override { inner_.writeText(text); }
-  const GlyphSet& glyphs() override { return inner_.glyphs(); }
-  std::optional<KeyPress> takeKey() override {
-    countPass(passes_);
-    return inner_.takeKey();
-  }
-  [[noreturn]] void exit(int status, EndReason reason) override {
-    inner_.exit(status, reason);
-    std::abort();  // not reached: the backend's exit ends the process
-  }
-
- private:
-  Platform& inner_;
-  uint64_t passes_ = 0;
-};
 
 // The program's own setting of the pace.
 PaceSetting paceFromEnvironment() {
@@ -101,7 +74,7 @@ PaceSetting paceFromEnvironment() {
 [[noreturn]] void fly() {
   static const GlyphSet glyphs = loadPcGlyphs();
   TerminalPlatform terminal(glyphs, TerminalPlatform::Options{paceFromEnvironment()});
-  CountingPlatform counted(terminal);
+  CountingPlatform counted(terminal, reportPasses);
   runProgram(counted);
 }
 
@@ -116,7 +89,7 @@ PaceSetting paceFromEnvironment() {
     platform.surfaceWritten(static_cast<std::size_t>(kHoverPassBytes / 2));
     platform.surfaceWritten(static_cast<std::size_t>(kHoverPassBytes / 2));
     if (platform.takeKey() == KeyPress{'x', 0}) screen.endProgram();
-    countPass(passes);
+    if (++passes % kPassesPerReport == 0) reportPasses(passes);
   }
 }
 

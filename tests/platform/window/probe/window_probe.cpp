@@ -20,47 +20,21 @@
 #include "platform/glyphs.h"
 #include "platform/pacing.h"
 #include "platform/window/window_platform.h"
+#include "support/counting_platform.h"
 
 using namespace tavro;
 
 namespace {
 
-void report(const std::string& line) {
-  const std::string text = line + "\n";
-  if (write(3, text.data(), text.size()) < 0) std::_Exit(3);
+using testing::CountingPlatform;
+using testing::report;
+
+// What the window has shown by the time of `passes` polls.
+void reportWindow(const WindowPlatform& window, uint64_t passes) {
+  report("passes " + std::to_string(passes) + " refreshes " +
+         std::to_string(window.refreshMoments()) + " shown " +
+         std::to_string(window.picturesShown()) + " " + window.presenterKind());
 }
-
-// Often enough to time the pace closely, seldom enough to cost nothing.
-constexpr uint64_t kPassesPerReport = 20;
-
-// The backend as the program sees it, with every poll counted.
-class CountingPlatform final : public Platform {
- public:
-  CountingPlatform(WindowPlatform& inner, bool reporting) : inner_(inner), reporting_(reporting) {}
-  DisplayStart displayStart() override { return inner_.displayStart(); }
-  void attach(const VideoState& surface) override { inner_.attach(surface); }
-  void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
-  void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
-  void writeText(std::string_view text) override { inner_.writeText(text); }
-  const GlyphSet& glyphs() override { return inner_.glyphs(); }
-  std::optional<KeyPress> takeKey() override {
-    if (++passes_ % kPassesPerReport == 0 && reporting_) {
-      report("passes " + std::to_string(passes_) + " refreshes " +
-             std::to_string(inner_.refreshMoments()) + " shown " +
-             std::to_string(inner_.picturesShown()) + " " + inner_.presenterKind());
-    }
-    return inner_.takeKey();
-  }
-  [[noreturn]] void exit(int status, EndReason reason) override {
-    inner_.exit(status, reason);
-    std::abort();  // not reached: the backend's exit ends the process
-  }
-
- private:
-  WindowPlatform& inner_;
-  bool reporting_;
-  uint64_t passes_ = 0;
-};
 
 }  // namespace
 
@@ -75,7 +49,9 @@ int main(int argc, char** argv) {
   static const GlyphSet glyphs = loadPcGlyphs();
   try {
     static WindowPlatform window(glyphs, WindowPlatform::Options{*pace.setting, renderer});
-    static CountingPlatform counted(window, reporting);
+    static CountingPlatform counted(window, [reporting](uint64_t passes) {
+      if (reporting) reportWindow(window, passes);
+    });
     runProgram(counted);
   } catch (const PlatformStartError& e) {
     std::fprintf(stderr, "window_probe: %s\n", e.what.c_str());

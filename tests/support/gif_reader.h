@@ -1,4 +1,5 @@
-// A GIF as the tests see it: each frame coalesced onto the canvas, as a viewer shows it.
+// A GIF as the tests see it: each frame coalesced onto the canvas, as a viewer shows it; or only
+// how many images it holds.
 #pragma once
 
 #include <gif_lib.h>
@@ -59,6 +60,16 @@ inline Gif readGif(const std::string& path) {
   }
   DGifCloseFile(gif, &error);
   return out;
+}
+
+// The images the GIF holds, -1 when it does not read: what a recording cut off must still give.
+inline int imagesOf(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return -1;
+  const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
+  DGifCloseFile(gif, &error);
+  return images;
 }
 
 }  // namespace tavro::testing
