@@ -1,17 +1,14 @@
 // TAVRO_RECORD in the window: the program in a window of SDL's dummy video driver (no display
 // needed), ended by a signal, leaves a whole GIF of its run and no temporary file.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/gif_reader.h"
 #include "tools/tool_runner.h"
@@ -21,34 +18,7 @@ namespace {
 
 using testing::imagesOf;
 using testing::TempDir;
-
-// The images written whole so far to a GIF that is still being written (no trailer yet).
-int wholeImagesSoFar(const std::string& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return 0;
-  int images = 0;
-  std::vector<GifPixelType> row;
-  GifRecordType type = UNDEFINED_RECORD_TYPE;
-  bool readable = true;
-  while (readable && DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
-    if (type == IMAGE_DESC_RECORD_TYPE) {
-      readable = DGifGetImageDesc(gif) == GIF_OK;
-      row.resize(static_cast<std::size_t>(std::max(gif->Image.Width, 0)));
-      for (int y = 0; readable && y < gif->Image.Height; ++y) {
-        readable = DGifGetLine(gif, row.data(), gif->Image.Width) == GIF_OK;
-      }
-      if (readable) ++images;
-    } else if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      readable = DGifGetExtension(gif, &code, &block) == GIF_OK;
-      while (readable && block != nullptr) readable = DGifGetExtensionNext(gif, &block) == GIF_OK;
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return images;
-}
+using testing::wholeImagesSoFar;
 
 TEST(WindowRecording, ASignalLeavesAWholeGif) {
   for (const int signal : {SIGTERM, SIGINT}) {
