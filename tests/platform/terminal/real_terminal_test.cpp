@@ -306,8 +306,9 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
       << readFile(dir.file("terminal.log"));
 
   // Screenshots until the picture is there, at least `leastWidth` pixels wide, and, the
-  // helicopter's rotors turning, one shows the frame of the reference; at most 20 s. `best` is
-  // the nearest match seen.
+  // helicopter's rotors turning, one shows the frame of the reference; at most 60 s: under the
+  // sanitizers on two busy cores, 20 s have gone by with only the rotor's other frame seen.
+  // `best` is the nearest match seen.
   const auto showing = [&](const std::vector<uint32_t>& reference, Match& best,
                            int leastWidth = 0) {
     best = Match{};
@@ -323,7 +324,7 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
           }
           return m.wrong == 0 && wide;
         },
-        20s);
+        60s);
   };
 
   Match small;
