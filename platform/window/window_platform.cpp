@@ -62,9 +62,12 @@ void WindowPlatform::openWindow() {
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   const PictureRect size = firstWindowSize(usable.w, usable.h);
-  window_ =
-      SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                       size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Shown only once its presenter is there: an SDL renderer may destroy the window it is given
+  // and make another in its place, which would flash on the screen, and whoever looked for the
+  // program's window in between would hold one that is gone.
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
     if (!options_.renderer) presenter_ = makeSurfacePresenter(window_);
     if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_);
@@ -76,8 +79,9 @@ void WindowPlatform::openWindow() {
     endAfterFailure("the window cannot be opened: " + why);
   }
   watch_ = std::make_unique<X11WindowWatch>(window_);
-  SDL_GetWindowSize(window_, &sdlSize_.width, &sdlSize_.height);
   SDL_SetWindowMinimumSize(window_, 160, 120);
+  SDL_ShowWindow(window_);
+  SDL_GetWindowSize(window_, &sdlSize_.width, &sdlSize_.height);
   SDL_StartTextInput();
   SDL_RaiseWindow(window_);
   hidden_ = false;

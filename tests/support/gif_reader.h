@@ -4,6 +4,8 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +70,35 @@ inline int imagesOf(const std::string& path) {
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return -1;
   const int images = DGifSlurp(gif) == GIF_OK ? gif->ImageCount : -1;
+  DGifCloseFile(gif, &error);
+  return images;
+}
+
+// The images written whole so far to a GIF that is still being written (no trailer yet): when a
+// recording may be cut off and still leave a GIF.
+inline int wholeImagesSoFar(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return 0;
+  int images = 0;
+  std::vector<GifPixelType> row;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  bool readable = true;
+  while (readable && DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      readable = DGifGetImageDesc(gif) == GIF_OK;
+      row.resize(static_cast<std::size_t>(std::max(gif->Image.Width, 0)));
+      for (int y = 0; readable && y < gif->Image.Height; ++y) {
+        readable = DGifGetLine(gif, row.data(), gif->Image.Width) == GIF_OK;
+      }
+      if (readable) ++images;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      readable = DGifGetExtension(gif, &code, &block) == GIF_OK;
+      while (readable && block != nullptr) readable = DGifGetExtensionNext(gif, &block) == GIF_OK;
+    }
+  }
   DGifCloseFile(gif, &error);
   return images;
 }

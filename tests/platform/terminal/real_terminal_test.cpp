@@ -263,8 +263,11 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
 
   // The server finds a free display itself (-displayfd) and writes its number once it takes
   // connections: tests that run at the same time never share one. A black root (-br): the
-  // picture is what is not black.
-  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp"},
+  // picture is what is not black. No reset (-noreset): a server that resets when its last client
+  // leaves (one of the test's xdotool runs) closes the terminal's connection while it is still
+  // being set up, and the terminal finds no display.
+  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp",
+             "-noreset"},
             {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
   std::string display;
   ASSERT_TRUE(waitFor(
@@ -303,8 +306,9 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
       << readFile(dir.file("terminal.log"));
 
   // Screenshots until the picture is there, at least `leastWidth` pixels wide, and, the
-  // helicopter's rotors turning, one shows the frame of the reference; at most 20 s. `best` is
-  // the nearest match seen.
+  // helicopter's rotors turning, one shows the frame of the reference; at most 60 s: under the
+  // sanitizers on two busy cores, 20 s have gone by with only the rotor's other frame seen.
+  // `best` is the nearest match seen.
   const auto showing = [&](const std::vector<uint32_t>& reference, Match& best,
                            int leastWidth = 0) {
     best = Match{};
@@ -320,7 +324,7 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
           }
           return m.wrong == 0 && wide;
         },
-        20s);
+        60s);
   };
 
   Match small;

@@ -3,6 +3,7 @@
 // temporary file beside it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ using testing::imagesOf;
 using testing::PtySession;
 using testing::sameModes;
 using testing::TempDir;
+using testing::wholeImagesSoFar;
 
 const std::string kProbe = TAVRO_BINARY_DIR "/terminal_probe";
 const std::string kProgram = TAVRO_BINARY_DIR "/tavro";
@@ -26,6 +28,12 @@ PtySession::Options recording(const std::string& file, bool reports = false) {
   PtySession::Options o = testing::terminalOptions(80, 25, reports);
   o.environment.push_back({"TAVRO_RECORD", file});
   return o;
+}
+
+// The one file in `dir` while the recording is written: its temporary file.
+std::string temporaryIn(const TempDir& dir) {
+  for (const auto& e : std::filesystem::directory_iterator(dir.file(""))) return e.path();
+  return {};
 }
 
 std::vector<std::string> namesIn(const TempDir& dir) {
@@ -75,7 +83,12 @@ TEST(TerminalRecording, EveryOtherEndLeavesAWholeGif) {
     ASSERT_TRUE(s.started());
     if (c.signal != 0) {
       ASSERT_TRUE(s.reportsContain("flying"));
-      s.readFor(std::chrono::milliseconds(150));
+      // Flying until the file being written holds two whole images, at most 20 s.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < deadline &&
+             wholeImagesSoFar(temporaryIn(dir)) < 2) {
+        s.readFor(std::chrono::milliseconds(20));
+      }
       kill(s.pid(), c.signal);
     }
     const std::optional<int> status = s.wait();

@@ -28,7 +28,7 @@ const std::string kCursorHidden = "\x1b[?25l";
 const std::string kCursorShown = "\x1b[?25h";
 const std::string kClear = "\x1b[H\x1b[2J";
 
-bool becomes(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+bool becomes(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
@@ -182,11 +182,12 @@ TEST_P(TerminalStuckOutput, SigtermEndsWithinOneSecond) {
   ASSERT_TRUE(s.outputContains(kAlternateScreen));
   if (c.suspended) s.suspendOutput();
   // The picture at this size is larger than what the terminal holds unread.
+  // A second at least; on a loaded machine the program may take longer to get stuck.
   std::this_thread::sleep_for(1s);
-  ASSERT_EQ(processState(s.pid()), 'S');
-  if (!c.suspended) {
-    ASSERT_GT(s.unreadBytes(), 1000);
-  }
+  ASSERT_TRUE(becomes([&] {
+    return processState(s.pid()) == 'S' && (c.suspended || s.unreadBytes() > 1000);
+  })) << processState(s.pid())
+      << ", " << s.unreadBytes() << " bytes unread";
   const auto sent = std::chrono::steady_clock::now();
   kill(s.pid(), SIGTERM);
   const std::optional<int> status = s.waitWithoutReading(3s);

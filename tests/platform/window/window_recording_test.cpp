@@ -18,6 +18,7 @@ namespace {
 
 using testing::imagesOf;
 using testing::TempDir;
+using testing::wholeImagesSoFar;
 
 TEST(WindowRecording, ASignalLeavesAWholeGif) {
   for (const int signal : {SIGTERM, SIGINT}) {
@@ -34,12 +35,18 @@ TEST(WindowRecording, ASignalLeavesAWholeGif) {
       execl(TAVRO_BINARY_DIR "/tavro", "tavro", nullptr);
       _exit(127);
     }
-    // The recording's temporary file appears before the window opens; then it flies a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::is_empty(dir.file("")) && std::chrono::steady_clock::now() < deadline) {
+    // The recording's temporary file appears before the window opens; then it flies until the
+    // file holds two whole images (the signal then cuts the third or falls between frames). At
+    // most 20 s: only a program that shows nothing takes that long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto temporary = [&]() -> std::string {
+      for (const auto& e : std::filesystem::directory_iterator(dir.file(""))) return e.path();
+      return {};
+    };
+    while (std::chrono::steady_clock::now() < deadline &&
+           (temporary().empty() || wholeImagesSoFar(temporary()) < 2)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(child, signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

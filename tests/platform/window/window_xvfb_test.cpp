@@ -4,6 +4,8 @@
 // the window is unmapped or covered; and the one line said when no display answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <sstream>
 
 #include "platform/window/xvfb_session.h"
@@ -76,12 +78,19 @@ const std::vector<uint32_t>& flightPicture() {
          << r.width << "x" << r.height << ": " << wrong << " pixels wrong, first " << first.str();
 }
 
+// Long enough for a loaded machine (two cores, sanitizers) to get there; only a fault waits
+// this long.
+constexpr auto kPatience = 20s;
+
 // The rotor shows one of its two frames at each refresh: read back until the window shows the
-// picture of the pass's end, for up to three seconds.
+// picture of the pass's end, for up to kPatience. A probe that reports is read meanwhile: with
+// its pipe full it would stop, its picture frozen.
 ::testing::AssertionResult showsInTime(const XvfbSession& x, const std::string& window,
-                                       bool tiesEitherWay = false) {
+                                       bool tiesEitherWay = false, Child* probe = nullptr) {
   ::testing::AssertionResult last = ::testing::AssertionFailure() << "never read back";
-  for (int i = 0; i < 60; ++i) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < end) {
+    if (probe != nullptr) probe->reports();
     last = showsExactly(x.readBack(window), flightPicture(), tiesEitherWay);
     if (last) return last;
     std::this_thread::sleep_for(50ms);
@@ -117,6 +126,17 @@ Counts lastCounts(Child& probe) {
   std::istringstream in(all.substr(start, end - start));
   std::string word;
   in >> word >> c.passes >> word >> c.refreshes >> word >> c.shown;
+  return c;
+}
+
+// The probe's counts once `reached` holds for them, for up to kPatience; else the last ones.
+Counts countsOnce(Child& probe, const std::function<bool(const Counts&)>& reached) {
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  Counts c = lastCounts(probe);
+  while (!reached(c) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(20ms);
+    c = lastCounts(probe);
+  }
   return c;
 }
 
@@ -157,11 +177,12 @@ TEST_F(WindowUnderXvfb, ShowsThePictureExactlyAtEverySizeBothWays) {
     auto program = start(argv);
     const std::string window = x_.windowOf(program->pid());
     ASSERT_FALSE(window.empty()) << err();
-    EXPECT_EQ(windowSize(x_, window), std::make_pair(1280, 960)) << "the first size";
+    EXPECT_EQ(windowSize(x_, window), std::make_pair(1280, 960)) << "the first size; " << err();
     EXPECT_TRUE(showsInTime(x_, window));
     x_.run("xdotool windowmove --sync " + window + " 0 0");  // all of it on the screen
     for (const auto& [w, h] : sizes) {
-      x_.run("xdotool windowsize " + window + " " + std::to_string(w) + " " + std::to_string(h));
+      x_.run("xdotool windowsize --sync " + window + " " + std::to_string(w) + " " +
+             std::to_string(h));
       EXPECT_EQ(windowSize(x_, window), std::make_pair(w, h));
       EXPECT_TRUE(showsInTime(x_, window, gpu)) << w << "x" << h;
     }
@@ -200,7 +221,7 @@ TEST_F(WindowUnderXvfb, EndsQuietlyWhenTheWindowIsDestroyedOrItsClientKilledFrom
     ASSERT_FALSE(window.empty()) << err();
     ASSERT_TRUE(showsInTime(x_, window));
     x_.run(std::string("xdotool ") + c.command + " " + window);
-    EXPECT_EQ(program->wait(5000ms), c.status);
+    EXPECT_EQ(program->wait(kPatience), c.status);
     EXPECT_EQ(err(), c.err);
   }
 }
@@ -210,20 +231,21 @@ TEST_F(WindowUnderXvfb, EndsQuietlyWhenTheWindowIsDestroyedOrItsClientKilledFrom
 TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
   struct Case {
     const char* name;
-    std::function<std::function<void()>(const std::string& window)> hide;  // gives the undo
+    // Gives the undo; `probe` is read while it waits.
+    std::function<std::function<void()>(const std::string& window, Child& probe)> hide;
   };
   const Case cases[] = {
       {"unmapped",
-       [&](const std::string& window) {
+       [&](const std::string& window, Child&) {
          x_.run("xdotool windowunmap --sync " + window);
          return std::function<void()>(
              [this, window] { x_.run("xdotool windowmap --sync " + window); });
        }},
       {"covered by a window of the same size",
-       [&](const std::string&) {
+       [&](const std::string&, Child& probe) {
          auto cover = std::make_shared<std::unique_ptr<Child>>(start({kProgram}));
-         x_.windowOf((*cover)->pid());
-         std::this_thread::sleep_for(300ms);
+         // Showing its picture, the cover is mapped over the window.
+         EXPECT_TRUE(showsInTime(x_, x_.windowOf((*cover)->pid()), false, &probe)) << "the cover";
          return std::function<void()>([cover] { cover->reset(); });
        }},
   };
@@ -232,19 +254,24 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
     auto probe = start({kProbe, "fly"}, true);
     const std::string window = x_.windowOf(probe->pid());
     ASSERT_FALSE(window.empty()) << err();
-    ASSERT_TRUE(showsInTime(x_, window));
-    const std::function<void()> undo = c.hide(window);
-    std::this_thread::sleep_for(200ms);
-    const Counts before = lastCounts(*probe);
-    std::this_thread::sleep_for(1000ms);
-    const Counts hidden = lastCounts(*probe);
+    ASSERT_TRUE(showsInTime(x_, window, false, probe.get()));
+    const std::function<void()> undo = c.hide(window, *probe);
+    // The server has sent the news; the program takes its window's events at every pass, so a
+    // few reports later it knows.
+    const long hiddenAt = lastCounts(*probe).passes;
+    const Counts before =
+        countsOnce(*probe, [&](const Counts& n) { return n.passes >= hiddenAt + 60; });
+    ASSERT_GE(before.passes, hiddenAt + 60) << "the flight stopped";
+    const Counts hidden = countsOnce(*probe, [&](const Counts& n) {
+      return n.passes - before.passes > 1500 && n.refreshes - before.refreshes > 50;
+    });
     EXPECT_EQ(hidden.shown, before.shown) << "pictures drawn while nobody could see them";
     EXPECT_GT(hidden.passes - before.passes, 1500) << "the flight stopped";
     EXPECT_GT(hidden.refreshes - before.refreshes, 50);
     undo();
-    EXPECT_TRUE(showsInTime(x_, window));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_GT(lastCounts(*probe).shown, hidden.shown);
+    EXPECT_TRUE(showsInTime(x_, window, false, probe.get()));
+    EXPECT_GT(countsOnce(*probe, [&](const Counts& n) { return n.shown > hidden.shown; }).shown,
+              hidden.shown);
   }
 }
 

@@ -166,17 +166,21 @@ inline Readback parseXwd(const std::string& bytes) {
 }
 
 // Xvfb on a display that the server itself finds free (-displayfd): tests that run at the same
-// time, or other servers on the machine, can never be handed the same display.
+// time, or other servers on the machine, can never be handed the same display. It never resets
+// (-noreset): a server that resets when its last client leaves (an xdotool or xwd run of the
+// test's) closes every connection still being set up, and the program starting just then finds
+// no display.
 class XvfbSession {
  public:
   XvfbSession() {
     const std::string out = dir_.file("xvfb.out");
     server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
-                                             "1920x1080x24", "-nolisten", "tcp"},
+                                             "1920x1080x24", "-nolisten", "tcp", "-noreset"},
                     std::vector<std::pair<std::string, std::optional<std::string>>>{}, out,
                     dir_.file("xvfb.err"));
     // The server writes its display number and a line break once it takes connections.
-    for (int i = 0; i < 200 && server_->running(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (server_->running() && std::chrono::steady_clock::now() < end) {
       const std::string number = readFile(out);
       if (!number.empty() && number.back() == '\n') {
         display_ = ":" + number.substr(0, number.size() - 1);
@@ -203,10 +207,11 @@ class XvfbSession {
     return out;
   }
 
-  // The first window of process `pid`, waiting for it up to five seconds; empty if none.
+  // The first shown window of process `pid`, waiting for it up to 20 seconds; empty if none.
   std::string windowOf(pid_t pid) const {
-    for (int i = 0; i < 100; ++i) {
-      std::string id = run("xdotool search --pid " + std::to_string(pid));
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < limit) {
+      std::string id = run("xdotool search --onlyvisible --pid " + std::to_string(pid));
       if (const std::size_t end = id.find('\n'); end != std::string::npos && end > 0) {
         return id.substr(0, end);
       }
