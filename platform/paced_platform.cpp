@@ -45,7 +45,6 @@ void PacedPlatform::writeText(std::string_view text) {
 void PacedPlatform::refresh() {
   if (!taken_ || video_ == nullptr || !isGraphicsMode(*video_)) return;
   // The one place where a picture is shown at an emulated moment.
-  if (observer_ != nullptr) observer_->pictureShown(*video_, pacer_.lastRefresh());
   showPicture(*video_);
 }
 

@@ -22,16 +22,6 @@ namespace tavro {
 
 class PacedPlatform : public Platform {
  public:
-  // Sees every picture that the display shows at a refresh moment, before the backend shows it;
-  // for a recording of the emulated timeline. Called with the floating-point environment kept.
-  class RefreshObserver {
-   public:
-    virtual ~RefreshObserver() = default;
-    // `video` as it stands at `moment`, the refresh's emulated time since the run began (the
-    // clock's own time when unpaced).
-    virtual void pictureShown(const VideoState& video, std::chrono::nanoseconds moment) = 0;
-  };
-
   PacedPlatform(const PacedPlatform&) = delete;
   PacedPlatform& operator=(const PacedPlatform&) = delete;
 
@@ -47,9 +37,6 @@ class PacedPlatform : public Platform {
   std::optional<KeyPress> takeKey() final;
   // Gives the display back and ends the process with `status`.
   [[noreturn]] void exit(int status, EndReason reason) final;
-
-  // At most one observer; null for none.
-  void observeRefreshes(RefreshObserver* observer) { observer_ = observer; }
 
   // A failure after start that leaves the program nothing to show: "tavro: LINE" on standard
   // error and exit status 1 at once, without running the program's exit (a recording is still
@@ -69,6 +56,9 @@ class PacedPlatform : public Platform {
   const VideoState* video() const { return video_; }
   KeyQueue& keyQueue() { return queue_; }
   bool displayTaken() const { return taken_; }
+  // During showPicture: the emulated moment of the refresh being shown, since the run began (the
+  // clock's own time when unpaced).
+  std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.
@@ -94,7 +84,6 @@ class PacedPlatform : public Platform {
   KeyQueue queue_;
   const VideoState* video_ = nullptr;
   bool taken_ = false;
-  RefreshObserver* observer_ = nullptr;
   LiveRecording* recording_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 // The base of the interactive backends, with a backend that records its hooks and a fake clock:
 // the display taken and given back with the graphics modes, pictures at the refresh moments only
-// while it is taken, what an observer of refreshes sees, the key queue, the floating-point
+// while it is taken, the moment of each shown refresh, the key queue, the floating-point
 // environment kept around the backend's work, and the two ends of a run.
 #include "platform/paced_platform.h"
 
@@ -33,7 +33,8 @@ class RecordingBackend final : public PacedPlatform {
   static void fail(const std::string& line) { endAfterFailure(line); }
 
   std::vector<std::string> calls;
-  std::vector<KeyPress> waiting;  // taken into the queue at the next read
+  std::vector<KeyPress> waiting;     // taken into the queue at the next read
+  std::vector<nanoseconds> moments;  // of the pictures shown
   bool spoilFloatingPoint = false;
 
  private:
@@ -44,6 +45,7 @@ class RecordingBackend final : public PacedPlatform {
   }
   void showPicture(const VideoState& video) override {
     calls.push_back("picture " + std::to_string(video.pixels[0]));
+    moments.push_back(refreshMoment());
     spoil();
   }
   void showText(std::string_view text) override {
@@ -63,16 +65,6 @@ class RecordingBackend final : public PacedPlatform {
   }
 
   static inline const GlyphSet glyphs_{};
-};
-
-class Observer final : public PacedPlatform::RefreshObserver {
- public:
-  void pictureShown(const VideoState& video, nanoseconds moment) override {
-    moments.push_back(moment);
-    firstBytes.push_back(video.pixels[0]);
-  }
-  std::vector<nanoseconds> moments;
-  std::vector<uint8_t> firstBytes;
 };
 
 long count(const std::vector<std::string>& calls, const std::string& prefix) {
@@ -112,10 +104,8 @@ TEST(PacedPlatform, TakesTheDisplayForGraphicsModesAndShowsPicturesOnlyThen) {
   EXPECT_EQ(pictures + 2, static_cast<long>(b.calls.size()));
 }
 
-TEST(PacedPlatform, AnObserverSeesEveryShownPictureAtItsRefreshMoment) {
+TEST(PacedPlatform, EveryPictureIsShownAtItsRefreshMoment) {
   RecordingBackend b;
-  Observer seen;
-  b.observeRefreshes(&seen);
   VideoState video;
   b.attach(video);
   b.switchMode(adapter::kGraphics320);
@@ -126,16 +116,11 @@ TEST(PacedPlatform, AnObserverSeesEveryShownPictureAtItsRefreshMoment) {
     b.surfaceWritten(310);
     b.takeKey();
   }
-  EXPECT_EQ(static_cast<long>(seen.moments.size()), count(b.calls, "picture"));
-  ASSERT_GE(seen.moments.size(), 100u);
-  for (std::size_t i = 0; i < seen.moments.size(); ++i) {
+  EXPECT_EQ(static_cast<long>(b.moments.size()), count(b.calls, "picture"));
+  ASSERT_GE(b.moments.size(), 100u);
+  for (std::size_t i = 0; i < b.moments.size(); ++i) {
     // The n-th refresh of the run, at n periods of emulated time.
-    EXPECT_EQ(seen.moments[i], kRefreshPeriod * static_cast<long>(i + 1)) << i;
-  }
-  std::size_t k = 0;
-  for (const std::string& c : b.calls) {
-    if (c.rfind("picture ", 0) != 0) continue;
-    EXPECT_EQ(c, "picture " + std::to_string(seen.firstBytes[k++]));
+    EXPECT_EQ(b.moments[i], kRefreshPeriod * static_cast<long>(i + 1)) << i;
   }
 }
 
