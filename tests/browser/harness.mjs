@@ -77,7 +77,7 @@ export async function canvasPixels(page) {
 }
 
 // tavro-replay's --png-end picture of a key script (lines "PASS KEY") stopped inside poll
-// `passes`, and its --link query.
+// `passes`, and its --link query (with its "?").
 export function replayed(name, scriptLines, passes) {
   const keys = join(workDir, `${name}.keys`);
   const png = join(workDir, `${name}.png`);

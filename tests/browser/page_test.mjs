@@ -56,7 +56,7 @@ describe("a flight as a link", () => {
   for (const flight of flights) {
     test(`${flight.name}: the canvas shows tavro-replay's picture of poll ${flight.passes}`, async () => {
       const { picture, link } = replayed(flight.name, flight.lines, flight.passes);
-      const { page, errors } = await openPage(browser, `${server.url}?${link}`);
+      const { page, errors } = await openPage(browser, `${server.url}${link}`);
       await waitForState(page, "stopped");
       const shown = await canvasPixels(page);
       assert.equal(firstDifference(shown, picture), null);
