@@ -14,6 +14,7 @@
 #include "platform/display_choice.h"
 #include "platform/glyphs.h"
 #include "platform/interactive_start.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "tavro_version.h"
@@ -42,6 +43,8 @@ constexpr const char* kHelp =
     "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
     "                 (unset: the IBM CGA face of fonts-pc)\n"
     "  TAVRO_RECORD   a FILE.gif to record the run in (unset: no recording)\n"
+    "  TAVRO_KEYS_OUT a FILE to write the run's keys in, as tavro-replay --keys\n"
+    "                 reads them (unset: none)\n"
     "See tavro(6).\n";
 
 int fail(const std::string& line, int status) {
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::fputs(
         "usage: tavro   (no arguments: the settings are the variables TAVRO_DISPLAY, "
-        "TAVRO_SPEED, TAVRO_TERMINAL_GRAPHICS, TAVRO_FONT and TAVRO_RECORD)\n",
+        "TAVRO_SPEED, TAVRO_TERMINAL_GRAPHICS, TAVRO_FONT, TAVRO_RECORD and TAVRO_KEYS_OUT)\n",
         stderr);
     return kUsageStatus;
   }
@@ -87,6 +90,7 @@ int main(int argc, char** argv) {
   if (!pace.setting) return fail(pace.problem, kUsageStatus);
   const RecordSettingChoice record = parseRecordSetting(std::getenv(kRecordSetting));
   if (!record.file && !record.problem.empty()) return fail(record.problem, kUsageStatus);
+  const KeysOutSettingChoice keysOut = parseKeysOutSetting(std::getenv(kKeysOutSetting));
   const DisplayPlan plan = planDisplay(surroundings());
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 
@@ -105,9 +109,19 @@ int main(int argc, char** argv) {
                   kUsageStatus);
     }
   }
+  std::optional<KeysOut> keys;
+  if (keysOut.file) {
+    keys.emplace(*keysOut.file);
+    if (!keys->ok()) {
+      return fail(std::string(kKeysOutSetting) + ": cannot write '" + *keysOut.file +
+                      "': " + keys->problem(),
+                  kUsageStatus);
+    }
+  }
   std::string problems;
-  const std::unique_ptr<Platform> platform = startInteractivePlatform(
-      plan.candidates, *glyphs, *pace.setting, problems, recording ? &*recording : nullptr);
+  const std::unique_ptr<Platform> platform =
+      startInteractivePlatform(plan.candidates, *glyphs, *pace.setting, problems,
+                               recording ? &*recording : nullptr, keys ? &*keys : nullptr);
   if (!platform) return fail(problems, kCannotStartStatus);
   runProgram(*platform);  // never returns
 }

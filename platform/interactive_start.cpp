@@ -18,12 +18,14 @@ namespace {
 // (The browser's build has neither backend, and no use for the rest here.)
 std::unique_ptr<Platform> start(DisplayKind kind, [[maybe_unused]] const GlyphSet& glyphs,
                                 [[maybe_unused]] const PaceSetting& pace,
-                                [[maybe_unused]] LiveRecording* recording) {
+                                [[maybe_unused]] LiveRecording* recording,
+                                [[maybe_unused]] KeysOut* keys) {
   switch (kind) {
     case DisplayKind::window: {
 #if TAVRO_HAVE_WINDOW
       auto window = std::make_unique<WindowPlatform>(glyphs, WindowPlatform::Options{pace});
       window->record(recording);
+      window->writeKeys(keys);
       return window;
 #else
       break;
@@ -33,6 +35,7 @@ std::unique_ptr<Platform> start(DisplayKind kind, [[maybe_unused]] const GlyphSe
 #if TAVRO_HAVE_TERMINAL
       auto terminal = std::make_unique<TerminalPlatform>(glyphs, TerminalPlatform::Options{pace});
       terminal->record(recording);
+      terminal->writeKeys(keys);
       return terminal;
 #else
       break;
@@ -57,11 +60,11 @@ BuiltDisplays builtDisplays() {
 
 std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind>& candidates,
                                                    const GlyphSet& glyphs, const PaceSetting& pace,
-                                                   std::string& problems,
-                                                   LiveRecording* recording) {
+                                                   std::string& problems, LiveRecording* recording,
+                                                   KeysOut* keys) {
   for (const DisplayKind kind : candidates) {
     try {
-      return start(kind, glyphs, pace, recording);
+      return start(kind, glyphs, pace, recording, keys);
     } catch (const PlatformStartError& e) {
       if (!problems.empty()) problems += "; ";
       problems += (kind == DisplayKind::window ? "no window: " : "no terminal: ") + e.what;

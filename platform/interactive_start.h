@@ -9,6 +9,7 @@
 
 #include "pc/glyph.h"
 #include "platform/display_choice.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -24,11 +25,13 @@ BuiltDisplays builtDisplays();
 
 // Starts the first of `candidates` that starts. When none does: nothing, and `problems` says on
 // one line why each could not ("no window: ...; no terminal: ...").
-// `recording`, when not null, records the run (TAVRO_RECORD).
+// `recording`, when not null, records the run (TAVRO_RECORD); `keys` writes its keys
+// (TAVRO_KEYS_OUT).
 std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind>& candidates,
                                                    const GlyphSet& glyphs, const PaceSetting& pace,
                                                    std::string& problems,
-                                                   LiveRecording* recording = nullptr);
+                                                   LiveRecording* recording = nullptr,
+                                                   KeysOut* keys = nullptr);
 
 // The browser build's one display (built where TAVRO_HAVE_BROWSER): the page's address query
 // (with its '?'), a line under the picture, and the backend on the page's canvas, played by hand

@@ -10,6 +10,16 @@ namespace tavro {
 PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::unique_ptr<Clock> clock)
     : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {}
 
+void PacedPlatform::attach(const VideoState& video) {
+  video_ = &video;
+  pacer_.begin();
+}
+
+void PacedPlatform::writeKeys(KeysOut* keys) {
+  keysOut_ = keys;
+  if (keys != nullptr) keys->follow(keyLog_);
+}
+
 void PacedPlatform::switchMode(uint8_t adapterMode) {
   FpEnvironmentKept kept;
   const bool graphics = isGraphicsMode(adapterMode);
@@ -34,7 +44,7 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
   if (pacer_.polled()) refresh();
   recordFrame();
   readInput();
-  return queue_.pop();
+  return keyLog_.took(queue_.pop(), pacer_.laggedBehind());
 }
 
 void PacedPlatform::writeText(std::string_view text) {
@@ -56,6 +66,7 @@ void PacedPlatform::exit(int status, EndReason) {
   {
     FpEnvironmentKept kept;
     const bool recorded = recording_ == nullptr || recording_->finish();
+    const bool keysWritten = keysOut_ == nullptr || keysOut_->finish();
     if (taken_) {
       taken_ = false;
       giveDisplayBack();
@@ -64,6 +75,9 @@ void PacedPlatform::exit(int status, EndReason) {
     if (!recorded) {
       std::fprintf(stderr, "tavro: %s: %s\n", kRecordSetting, recording_->problem().c_str());
     }
+    if (!keysWritten) {
+      std::fprintf(stderr, "tavro: %s: %s\n", kKeysOutSetting, keysOut_->problem().c_str());
+    }
   }
   std::fflush(nullptr);
   std::exit(status);
@@ -71,6 +85,7 @@ void PacedPlatform::exit(int status, EndReason) {
 
 void PacedPlatform::endAfterFailure(const std::string& line) {
   LiveRecording::finishAbruptly();
+  KeysOut::finishAbruptly();
   std::fprintf(stderr, "tavro: %s\n", line.c_str());
   // Not exit(): the host's state is broken, and nothing more of it may run.
   std::_Exit(1);

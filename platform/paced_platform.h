@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_log.h"
 #include "platform/key_queue.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -26,7 +28,8 @@ class PacedPlatform : public Platform {
   PacedPlatform& operator=(const PacedPlatform&) = delete;
 
   DisplayStart displayStart() override { return DisplayStart{}; }
-  void attach(const VideoState& video) final { video_ = &video; }
+  // The program's screen: the run's time begins here.
+  void attach(const VideoState& video) final;
   // Takes the display when a graphics mode begins and gives it back when a text mode returns.
   void switchMode(uint8_t adapterMode) final;
   // Costs emulated time; shows the picture when a refresh falls in the write.
@@ -46,6 +49,11 @@ class PacedPlatform : public Platform {
   // TAVRO_RECORD: the run recorded, frame by frame on the pacer's time, and finished when the
   // run ends; null for none.
   void record(LiveRecording* recording) { recording_ = recording; }
+  // TAVRO_KEYS_OUT: the run's keys written as a key script, finished when the run ends; null for
+  // none.
+  void writeKeys(KeysOut* keys);
+  // Every key the program took, with the poll that took it, and the polls so far.
+  const KeyLog& keyLog() const { return keyLog_; }
 
  protected:
   // `clock` is what the pacer reads and sleeps through: a backend whose waits must let its host
@@ -85,6 +93,8 @@ class PacedPlatform : public Platform {
   const VideoState* video_ = nullptr;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;
+  KeyLog keyLog_;
+  KeysOut* keysOut_ = nullptr;
 };
 
 }  // namespace tavro

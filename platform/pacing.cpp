@@ -90,6 +90,7 @@ bool Pacer::spend(double emulatedNs) {
   const double now = elapsedNs();
   if (!paced_) return refreshes_.reached(now) > 0;
   emulated_.notBefore(now - static_cast<double>(kLagLimit.count()));
+  if (emulated_.ns() != emulatedNs) ++laggedBehind_;
   emulatedNs = emulated_.ns();
   const double shortest = static_cast<double>(kShortestSleep.count());
   // One write may pass several refreshes: they all show the picture it leaves.

@@ -118,6 +118,12 @@ class Pacer {
   bool polled();
 
   bool paced() const { return paced_; }
+  // The run's time begins now: the host's own setting-up (a terminal's questions, a window
+  // opening) before the program starts costs it nothing.
+  void begin() { origin_ = clock_.now(); }
+  // How many times the lag limit moved emulated time on: 0 for a run that kept its pace, whose
+  // every write and poll fell at the same emulated moment as in a replay.
+  uint64_t laggedBehind() const { return laggedBehind_; }
   // Where the run stands, in nanoseconds from the start: emulated time when paced, else the
   // clock's time at the last write or poll.
   double timeNs() const { return paced_ ? emulated_.ns() : lastNowNs_; }
@@ -138,6 +144,7 @@ class Pacer {
   EmulatedTime emulated_;  // since `origin_`
   Moments refreshes_;
   double lastNowNs_ = 0;
+  uint64_t laggedBehind_ = 0;
 };
 
 }  // namespace tavro

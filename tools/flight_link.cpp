@@ -122,14 +122,6 @@ std::optional<std::vector<ReplayKey>> readKeys(std::string_view value, std::stri
 
 }  // namespace
 
-std::string keyFormOf(KeyPress key) {
-  if (key.character >= 0x21 && key.character <= 0x7E) {
-    return std::string(1, static_cast<char>(key.character));
-  }
-  if (key.character != 0) return "byte:" + std::to_string(key.character);
-  return "scan:" + std::to_string(key.scanCode);
-}
-
 std::string writeFlightLink(std::span<const ReplayKey> keys, uint64_t passes) {
   std::string out = "keys=";
   bool first = true;

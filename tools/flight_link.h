@@ -14,15 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_log.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/replay_script.h"
 
 namespace tavro {
-
-// The key form of a key press: its character when it is printable ASCII other than blank,
-// byte:N for another character code, scan:N for the byte 0 and a scan code.
-std::string keyFormOf(KeyPress key);
 
 // The query (without '?') that replays these keys and stops inside poll `passes`.
 std::string writeFlightLink(std::span<const ReplayKey> keys, uint64_t passes);
