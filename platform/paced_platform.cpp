@@ -10,11 +10,6 @@ namespace tavro {
 PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::unique_ptr<Clock> clock)
     : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {}
 
-void PacedPlatform::attach(const VideoState& video) {
-  video_ = &video;
-  pacer_.begin();
-}
-
 void PacedPlatform::writeKeys(KeysOut* keys) {
   keysOut_ = keys;
   if (keys != nullptr) keys->follow(keyLog_);
@@ -26,6 +21,7 @@ void PacedPlatform::switchMode(uint8_t adapterMode) {
   if (graphics && !taken_) {
     takeDisplay();
     taken_ = true;
+    pacer_.resumeNow();  // setting the display up is the host's time, not the run's
   } else if (!graphics && taken_) {
     if (recording_ != nullptr && video_ != nullptr) recording_->leavingGraphics(*video_);
     taken_ = false;

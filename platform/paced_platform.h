@@ -28,8 +28,7 @@ class PacedPlatform : public Platform {
   PacedPlatform& operator=(const PacedPlatform&) = delete;
 
   DisplayStart displayStart() override { return DisplayStart{}; }
-  // The program's screen: the run's time begins here.
-  void attach(const VideoState& video) final;
+  void attach(const VideoState& video) final { video_ = &video; }
   // Takes the display when a graphics mode begins and gives it back when a text mode returns.
   void switchMode(uint8_t adapterMode) final;
   // Costs emulated time; shows the picture when a refresh falls in the write.

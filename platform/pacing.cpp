@@ -70,6 +70,10 @@ Pacer::Pacer(Clock& clock, PaceSetting setting)
       emulated_(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{}),
       refreshes_(static_cast<double>(kRefreshPeriod.count())) {}
 
+void Pacer::resumeNow() {
+  origin_ = clock_.now() - std::chrono::nanoseconds(static_cast<int64_t>(emulated_.ns()));
+}
+
 double Pacer::elapsedNs() {
   return lastNowNs_ = static_cast<double>((clock_.now() - origin_).count());
 }

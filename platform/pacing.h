@@ -118,9 +118,9 @@ class Pacer {
   bool polled();
 
   bool paced() const { return paced_; }
-  // The run's time begins now: the host's own setting-up (a terminal's questions, a window
-  // opening) before the program starts costs it nothing.
-  void begin() { origin_ = clock_.now(); }
+  // The host's own setting-up (a terminal's questions, a window opening) costs the run no time:
+  // the clock's time now is the run's time now.
+  void resumeNow();
   // How many times the lag limit moved emulated time on: 0 for a run that kept its pace, whose
   // every write and poll fell at the same emulated moment as in a replay.
   uint64_t laggedBehind() const { return laggedBehind_; }
