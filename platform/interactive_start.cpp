@@ -83,9 +83,10 @@ void sayOnBrowserPage(const std::string& line) {
 }
 
 std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
-                                               std::optional<ReplayScript> replay) {
-  return std::make_unique<BrowserPlatform>(glyphs,
-                                           BrowserPlatform::Options{pace, std::move(replay)});
+                                               std::optional<ReplayScript> replay,
+                                               FlightLinkWriter linkOf) {
+  return std::make_unique<BrowserPlatform>(
+      glyphs, BrowserPlatform::Options{pace, std::move(replay), std::move(linkOf)});
 }
 #endif
 

@@ -2,7 +2,9 @@
 // is the only place that knows which backends were built.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +37,14 @@ std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind
 
 // The browser build's one display (built where TAVRO_HAVE_BROWSER): the page's address query
 // (with its '?'), a line under the picture, and the backend on the page's canvas, played by hand
-// at `pace` or replaying `replay`, unpaced; a replay ends by throwing ReplayStopped.
+// at `pace` or playing the shared flight `replay` at that pace; `linkOf` writes the query that
+// replays keys to a poll, for Share. The person's "Fly again" ends a run by throwing RunAgain.
 std::string browserPageQuery();
 void sayOnBrowserPage(const std::string& line);
+using FlightLinkWriter =
+    std::function<std::string(std::span<const ReplayKey> keys, uint64_t passes)>;
 std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
-                                               std::optional<ReplayScript> replay);
+                                               std::optional<ReplayScript> replay,
+                                               FlightLinkWriter linkOf);
 
 }  // namespace tavro

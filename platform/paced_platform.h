@@ -66,6 +66,10 @@ class PacedPlatform : public Platform {
   // During showPicture: the emulated moment of the refresh being shown, since the run began (the
   // clock's own time when unpaced).
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
+  // The run goes on at another pace (see Pacer::repace); or, after the host held it still (a page
+  // paused), at its own pace from now, without racing to catch up.
+  void repace(PaceSetting pace) { pacer_.repace(pace); }
+  void resumePace() { pacer_.resumeNow(); }
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.

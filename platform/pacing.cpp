@@ -74,6 +74,14 @@ void Pacer::resumeNow() {
   origin_ = clock_.now() - std::chrono::nanoseconds(static_cast<int64_t>(emulated_.ns()));
 }
 
+void Pacer::repace(PaceSetting setting) {
+  const double standing = timeNs();
+  paced_ = setting.passesPerSecond.has_value();
+  emulated_ = EmulatedTime(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{});
+  emulated_.notBefore(standing);
+  resumeNow();
+}
+
 double Pacer::elapsedNs() {
   return lastNowNs_ = static_cast<double>((clock_.now() - origin_).count());
 }

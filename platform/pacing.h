@@ -121,6 +121,9 @@ class Pacer {
   // The host's own setting-up (a terminal's questions, a window opening) costs the run no time:
   // the clock's time now is the run's time now.
   void resumeNow();
+  // From now on at `setting`'s pace (a replay played unpaced goes on at a person's pace), the
+  // run's time going on from where it stands.
+  void repace(PaceSetting setting);
   // How many times the lag limit moved emulated time on: 0 for a run that kept its pace, whose
   // every write and poll fell at the same emulated moment as in a replay.
   uint64_t laggedBehind() const { return laggedBehind_; }

@@ -58,7 +58,8 @@ class ReplayWalk {
   std::size_t next_ = 0;
 };
 
-// Thrown by a backend whose replay stops inside its last poll, through the program to the entry.
-struct ReplayStopped {};
+// Thrown by a backend asked to run the program again from its start (a page's "Fly again"),
+// through the program to the entry.
+struct RunAgain {};
 
 }  // namespace tavro
