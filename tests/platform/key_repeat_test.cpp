@@ -75,7 +75,7 @@ TEST(KeyRepeat, TheLastKeyDownRepeatsAndTheOtherReleaseLeavesIt) {
   EXPECT_EQ(drain(q), std::vector<KeyPress>{kO});
   r.released(kO, 1s, q);
   EXPECT_EQ(drain(q), std::vector<KeyPress>{kO});  // at 983 ms, kept by the release
-  r.pressed(kP, 2s);  // p again: its own delay from its own press
+  r.pressed(kP, 2s);                               // p again: its own delay from its own press
   r.due(2s + 499ms, q);
   EXPECT_TRUE(q.empty());
   r.due(2s + 500ms, q);
@@ -116,9 +116,9 @@ TEST(KeyRepeat, SettingIsPcOrHost) {
     const char* value;
     std::optional<RepeatSetting> setting;
   } cases[] = {
-      {nullptr, RepeatSetting::pc}, {"", RepeatSetting::pc},   {"pc", RepeatSetting::pc},
+      {nullptr, RepeatSetting::pc},  {"", RepeatSetting::pc}, {"pc", RepeatSetting::pc},
       {"host", RepeatSetting::host}, {"HOST", std::nullopt},  {"host ", std::nullopt},
-      {"pcx", std::nullopt},        {"0", std::nullopt},
+      {"pcx", std::nullopt},         {"0", std::nullopt},
   };
   for (const auto& c : cases) {
     const RepeatSettingChoice choice = parseRepeatSetting(c.value);
