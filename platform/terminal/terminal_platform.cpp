@@ -11,8 +11,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/backend_start.h"
 #include "platform/cp437.h"
-#include "platform/display_choice.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_restore.h"
 #include "platform/terminal/terminal_terminfo.h"
