@@ -115,7 +115,8 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& given, const TerminalSize
   }
   if (g.protocol != GraphicsProtocol::cells) {
     const PixelLayout l = layoutPixels(window.columns, window.rows, g);
-    if (l.width < kLeastPixelWidth || l.height < kLeastPixelHeight) {
+    if (l.width < kLeastPixelWidth || l.height < kLeastPixelHeight || l.columns < 2 ||
+        l.rows < 2) {
       // Too small to show the picture: the cells show it better than nothing.
       const TerminalGraphics cells = g;
       g = TerminalGraphics{};
@@ -184,8 +185,10 @@ QueryResult queryTerminal(int in, int out, std::chrono::milliseconds timeout,
                   : std::string(kSixelQuery),
         sixel, Clock::now() + timeout, r.leftover);
     r.complete = sixel.complete();
-    drawing->sixelMostWidth = sixel.answers().sixelMostWidth;
-    drawing->sixelMostHeight = sixel.answers().sixelMostHeight;
+    if (sixel.answers().sixelMostWidth > 0) {
+      drawing->sixelMostWidth = sixel.answers().sixelMostWidth;
+      drawing->sixelMostHeight = sixel.answers().sixelMostHeight;
+    }
   }
   return r;
 }

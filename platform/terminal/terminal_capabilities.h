@@ -43,7 +43,8 @@ inline constexpr int kMostCells = 4096;
 inline constexpr int kMostPixels = 16384;
 inline constexpr int kMostSixelWidth = 2560;
 inline constexpr int kMostSixelHeight = 1920;
-// A picture in pixels smaller than this says nothing the text cells would not say better.
+// A picture in pixels smaller than this (or on fewer than two cells either way) says nothing the
+// text cells would not say better.
 inline constexpr int kLeastPixelWidth = 80;
 inline constexpr int kLeastPixelHeight = 60;
 

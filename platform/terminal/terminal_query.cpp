@@ -176,6 +176,7 @@ void AnswerReader::csiAnswer() {
     if (const auto n = numbers(body.substr(1))) {
       current().deviceAttributes = *n;
       current().deviceAttributesSeen = true;
+      ++seen_;
     }
     return;
   }
