@@ -15,6 +15,7 @@
 #include "flight/program.h"
 #include "platform/gif_recorder.h"
 #include "platform/glyphs.h"
+#include "platform/output_file.h"
 #include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
@@ -266,6 +267,8 @@ int report(const HeadlessPlatform& platform, const HeadlessEnd& end, const Pictu
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A picture or a recording cut off by a signal is worth nothing: its temporary file goes.
+  tavro::removeTemporaryFilesOnEndingSignals();
   if (tavro::answeredHelpOrVersion(argc, argv, "tavro-replay", tavro::kReplayHelp)) return 0;
   const ReplayOptions options = parseOptions(argc, argv);
   HeadlessPlatform::Options run;

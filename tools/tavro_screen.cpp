@@ -8,6 +8,7 @@
 
 #include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/output_file.h"
 #include "tools/screen_script.h"
 #include "tools/shown_text.h"
 #include "tools/tool_help.h"
@@ -28,6 +29,8 @@ int refuse(const std::string& file, const ScriptError& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A picture or a recording cut off by a signal is worth nothing: its temporary file goes.
+  tavro::removeTemporaryFilesOnEndingSignals();
   if (tavro::answeredHelpOrVersion(argc, argv, "tavro-screen", tavro::kScreenHelp)) return 0;
   if (argc != 2) {
     std::fputs("usage: tavro-screen SCRIPT   (a file, or - for standard input)\n", stderr);
