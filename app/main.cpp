@@ -16,6 +16,7 @@
 #include "platform/interactive_start.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
+#include "platform/standard_output.h"
 #include "tavro_version.h"
 
 namespace {
@@ -68,6 +69,7 @@ DisplaySurroundings surroundings() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kHelp, stdout);
     return 0;
