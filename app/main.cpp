@@ -18,6 +18,7 @@
 #include "platform/glyphs.h"
 #include "platform/key_repeat.h"
 #include "platform/live_recording.h"
+#include "platform/standard_output.h"
 #include "tavro_version.h"
 
 namespace {
@@ -35,6 +36,7 @@ int fail(const std::string& line, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::vector<DisplayOption> options = displayOptions();
   const EntrySettings settings = readEntrySettings(arguments, options, std::getenv);

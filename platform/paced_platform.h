@@ -21,6 +21,9 @@
 
 namespace tavro {
 
+// The end of a run whose recording could not be finished, as of one that could not be started.
+inline constexpr int kRecordingFailedStatus = 2;
+
 class PacedPlatform : public Platform {
  public:
   PacedPlatform(const PacedPlatform&) = delete;
@@ -36,7 +39,8 @@ class PacedPlatform : public Platform {
   const GlyphSet& glyphs() final { return glyphs_; }
   // Costs emulated time and shows the picture when a refresh falls in the poll, then reads input.
   std::optional<KeyPress> takeKey() final;
-  // Gives the display back and ends the process with `status`.
+  // Gives the display back and ends the process with `status`; with kRecordingFailedStatus
+  // when the recording could not be finished.
   [[noreturn]] void exit(int status, EndReason reason) final;
 
   // A failure after start that leaves the program nothing to show: "tavro: LINE" on standard
