@@ -116,7 +116,8 @@ bool KeysOut::finish() {
 void KeysOut::finishAbruptly() noexcept {
   KeysOut* keys = active.exchange(nullptr);
   if (keys == nullptr || !keys->file_.ok()) return;
-  const EndLine line = keys->log_ != nullptr ? endLine(keys->log_->polls(), keys->log_->lagged()) : endLine(0, 0);
+  const EndLine line =
+      keys->log_ != nullptr ? endLine(keys->log_->polls(), keys->log_->lagged()) : endLine(0, 0);
   keys->file_.commitFromSignal(line.bytes());
 }
 

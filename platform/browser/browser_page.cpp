@@ -32,18 +32,21 @@ EM_JS(char*, tavro_js_query, (), {
   return out;
 });
 
-// Every key the page hands on comes through Module.tavroKey(type, key, modifiers): the
-// keyboard's events and the touch pad's buttons alike ("down" or "up"; a key up has nothing to
-// do yet). It answers false when the browser keeps the event.
+// Every key the page hands on comes through Module.tavroKey(type, key, modifiers, repeat): the
+// keyboard's events and the touch pad's buttons alike ("down" or "up"; `repeat` for the
+// browser's own repeat of a held key). Each waits as its packed key press, 1 << 16 for up and
+// 1 << 17 for a repeat. It answers false when the browser keeps the event.
 EM_JS(void, tavro_js_take_keys, (int taking), {
   if (!Module.tavroKeys) {
     Module.tavroKeys = [];
     const keyText = _malloc(64);
-    Module.tavroKey = (type, key, modifiers) => {
+    Module.tavroKey = (type, key, modifiers, repeat) => {
       stringToUTF8(key, keyText, 64);
       const packed = _tavro_page_key(keyText, modifiers);
       if (packed === -1) return false;
-      if (type === "down" && Module.tavroTaking && packed >= 0) Module.tavroKeys.push(packed);
+      if (Module.tavroTaking && packed >= 0) {
+        Module.tavroKeys.push(packed | (type === "up" ? 1 << 16 : 0) | (repeat ? 1 << 17 : 0));
+      }
       return true;
     };
     const modifiersOf = (e) => {
@@ -53,11 +56,11 @@ EM_JS(void, tavro_js_take_keys, (int taking), {
     };
     window.addEventListener("keydown", (e) => {
       if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
-      if (Module.tavroKey("down", e.key, modifiersOf(e))) e.preventDefault();
+      if (Module.tavroKey("down", e.key, modifiersOf(e), e.repeat)) e.preventDefault();
     });
     window.addEventListener("keyup", (e) => {
       if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
-      if (Module.tavroKey("up", e.key, modifiersOf(e))) e.preventDefault();
+      if (Module.tavroKey("up", e.key, modifiersOf(e), false)) e.preventDefault();
     });
   }
   Module.tavroTaking = taking !== 0;
@@ -160,10 +163,10 @@ void takeKeys(bool taking) {
   tavro_js_take_keys(taking ? 1 : 0);
 }
 
-std::optional<int> takeKey() {
-  const int packed = tavro_js_take_key();
-  if (packed < 0) return std::nullopt;
-  return packed;
+std::optional<KeyEvent> takeKey() {
+  const int event = tavro_js_take_key();
+  if (event < 0) return std::nullopt;
+  return KeyEvent{event & 0xFFFF, (event & (1 << 16)) != 0, (event & (1 << 17)) != 0};
 }
 
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {

@@ -14,8 +14,14 @@ std::string query();
 // From now on the page's key-down events on the focused page become key presses waiting for
 // takeKey (the browser's shortcuts stay the browser's); or, with false, no longer.
 void takeKeys(bool taking);
-// The oldest key press typed since the last call, packed (see browser_keys.h).
-std::optional<int> takeKey();
+// The oldest key event since the last call: a key press packed (see browser_keys.h), going down
+// (again, when `repeat`: the browser's own repeat of a held key) or up.
+struct KeyEvent {
+  int packed = 0;
+  bool up = false;
+  bool repeat = false;
+};
+std::optional<KeyEvent> takeKey();
 
 // Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
 // `firstRow` to `lastRow` changed since the last picture of that size.

@@ -17,26 +17,18 @@ int textColumnsOf(uint8_t adapterMode) {
 
 }  // namespace
 
-std::chrono::nanoseconds BrowserPlatform::PageClock::now() {
-  if (!coarse_ || reads_++ % kReadsPerLook == 0) last_ = SteadyClock::now();
-  return last_;
-}
-
 void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
   page::sleepFor(static_cast<double>(duration.count()) / 1e6);
 }
 
 BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
-    : BrowserPlatform(glyphs, options, new PageClock(!options.pace.passesPerSecond.has_value())) {}
-
-BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options& options, PageClock* clock)
-    : PacedPlatform(glyphs, options.pace, std::unique_ptr<Clock>(clock)),
-      clock_(clock),
+    : PacedPlatform(glyphs, options.pace, std::make_unique<PageClock>()),
       pace_(options.pace),
       linkOf_(std::move(options.linkOf)),
       paced_(options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (options.replay) {
+    readInputAtEveryPoll();  // the script's keys enter at their own polls
     replay_.emplace(std::move(options.replay->keys));
     replayPasses_ = options.replay->passes;
   }
@@ -73,26 +65,32 @@ void BrowserPlatform::showText(std::string_view text) {
 }
 
 void BrowserPlatform::readInput() {
-  ++passes_;
+  const uint64_t poll = polls();
   if (replay_) {
-    replay_->keysAt(passes_, [this](KeyPress key) { keyQueue().push(key); });
-    if (passes_ >= replayPasses_) {
-      holdHere("stopped", "The shared flight stopped inside poll " + std::to_string(passes_) +
+    replay_->keysAt(poll, [this](KeyPress key) { keyQueue().push(key); });
+    if (poll >= replayPasses_) {
+      holdHere("stopped", "The shared flight stopped inside poll " + std::to_string(poll) +
                               ": fly on from here, or fly again.");
       flyOnLive();
     }
   }
   if (page::takeChoice() == page::Choice::share) {
     const char* state = replay_ ? "playing" : "running";
-    holdHere("paused", "Held inside poll " + std::to_string(passes_) +
+    holdHere("paused", "Held inside poll " + std::to_string(poll) +
                            " for the link: fly on from here, or fly again.");
     page::setState(state);
     page::say("");
   }
   if (replay_) return;
-  // What was typed since the last poll; beyond the queue's 15 presses, keys are dropped.
-  while (const std::optional<int> packed = page::takeKey()) {
-    keyQueue().push(unpackedKeyPress(*packed));
+  // What was typed since the last look; beyond the queue's 15 presses, keys are dropped. A
+  // held key repeats from the paced base, whose repeat the browser's own repeats would double.
+  while (const std::optional<page::KeyEvent> event = page::takeKey()) {
+    const KeyPress key = unpackedKeyPress(event->packed);
+    if (event->up) {
+      keyUp(key);
+    } else if (!event->repeat || hostRepeats()) {
+      keyDown(key);
+    }
   }
 }
 
@@ -100,9 +98,9 @@ void BrowserPlatform::readInput() {
 // whole flight, until the person asks to fly again.
 void BrowserPlatform::endRun() {
   page::takeKeys(false);
-  page::setPasses(passes_);
+  page::setPasses(polls());
   page::hideProgress();
-  offerLinkToHere(passes_ + 1);
+  offerLinkToHere(polls() + 1);
   page::setState("ended");
   page::say("The program has ended.");
   while (page::takeChoice() != page::Choice::flyAgain) page::sleepFor(100);
@@ -117,8 +115,8 @@ void BrowserPlatform::holdHere(const char* state, const std::string& line) {
   } else {
     showTextScreen();
   }
-  page::setPasses(passes_);
-  offerLinkToHere(passes_);
+  page::setPasses(polls());
+  offerLinkToHere(polls());
   page::setState(state);
   page::say(line);
   const bool taking = !replay_;
@@ -139,7 +137,6 @@ void BrowserPlatform::flyOnLive() {
   if (!paced_) {
     pace_ = PaceSetting{};
     repace(pace_);
-    clock_->readEveryTime();
     paced_ = true;
   }
   page::hideProgress();
@@ -155,7 +152,7 @@ void BrowserPlatform::offerLinkToHere(uint64_t passes) {
 void BrowserPlatform::showPlayed() {
   if (!replay_ || !pace_.passesPerSecond) return;
   const double speed = *pace_.passesPerSecond;
-  const double shown = static_cast<double>(passes_) / speed;
+  const double shown = static_cast<double>(polls()) / speed;
   const double total = static_cast<double>(replayPasses_) / speed;
   page::showProgress(shown, total);
   char line[96];
@@ -167,7 +164,7 @@ void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {
   const std::array<uint8_t, 4> colours = pictureColours(s);
   const int width = pictureWidth(s);
   const std::size_t rgbaBytes = static_cast<std::size_t>(width * kScreenHeight * 4);
-  page::setPasses(passes_);
+  page::setPasses(polls());
   // The rows that differ from the picture shown last; all of them after a change of colours or
   // of size.
   int first = 0;
@@ -206,7 +203,7 @@ void BrowserPlatform::showTextScreen() {
   lastPicture_.clear();  // the next graphics picture is drawn whole
   page::showPicture(rgba_.data(), text_.pixelWidth(), text_.pixelHeight(), 0,
                     text_.pixelHeight() - 1);
-  page::setPasses(passes_);
+  page::setPasses(polls());
 }
 
 }  // namespace tavro
