@@ -63,7 +63,6 @@ class BrowserPlatform final : public PacedPlatform {
   PaceSetting pace_;
   LinkWriter linkOf_;
   bool paced_;
-  std::size_t nextKey_ = 0;
   TextScreen text_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> lastPicture_;

@@ -100,6 +100,27 @@ describe("on a phone", () => {
     });
   }
 
+  test("a held button repeats at the PC keyboard's rate: 500 ms, then 10.9 a second", async () => {
+    const { context, page, errors } = await phone({ width: 390, height: 844 });
+    await waitForState(page, "running");
+    await waitForPasses(page, 100);
+    const start = await bandBox(page);
+    const button = '#pad button[data-key="p"]';
+    await page.dispatchEvent(button, "pointerdown", { pointerId: 7, isPrimary: true });
+    await page.waitForTimeout(1200);
+    await page.dispatchEvent(button, "pointerup", { pointerId: 7, isPrimary: true });
+    await page.waitForTimeout(300);
+    const held = await bandBox(page);
+    // One press, then about 1 + 0.7 s x 10.9 repeats; the band wraps at the right edge no sooner
+    // than after 60 presses.
+    const presses = (held.right - start.right) / 4;
+    assert.ok(presses >= 6 && presses <= 12, `${presses} presses in 1.2 s`);
+    await page.waitForTimeout(300);
+    assert.deepEqual(await bandBox(page), held, "nothing more after the release");
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test("on a desktop there is no pad", async () => {
     const { page, errors } = await openPage(browser, server.url);
     await waitForState(page, "running");

@@ -33,7 +33,11 @@ for (const button of document.querySelectorAll("#pad button[data-key]")) {
   };
   button.addEventListener("pointerdown", (e) => {
     e.preventDefault();  // no focus, no text selection, no double-tap zoom
-    button.setPointerCapture?.(e.pointerId);
+    try {
+      button.setPointerCapture(e.pointerId);  // the release comes here, wherever the finger goes
+    } catch {
+      // a pointer the browser does not track: its own release still comes
+    }
     button.classList.add("held");
     module.tavroKey?.("down", key, 0);
   });
