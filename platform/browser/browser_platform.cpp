@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/browser/browser_keys.h"
 #include "platform/browser/browser_page.h"
@@ -56,6 +57,7 @@ void BrowserPlatform::giveDisplayBack() {
 void BrowserPlatform::showPicture(const VideoState& video) {
   drawPicture(video, false);
   showPlayed();
+  choiceDue_ = true;
   if (!paced_) page::yieldMoment();
 }
 
@@ -74,7 +76,10 @@ void BrowserPlatform::readInput() {
       flyOnLive();
     }
   }
-  if (page::takeChoice() == page::Choice::share) {
+  // The buttons are looked at once a refresh: a replay reads its keys at every poll, and asking
+  // the page each time would cost more than the pass.
+  const bool choiceDue = std::exchange(choiceDue_, false);
+  if (choiceDue && page::takeChoice() == page::Choice::share) {
     const char* state = replay_ ? "playing" : "running";
     holdHere("paused", "Held inside poll " + std::to_string(poll) +
                            " for the link: fly on from here, or fly again.");

@@ -63,6 +63,7 @@ class BrowserPlatform final : public PacedPlatform {
   PaceSetting pace_;
   LinkWriter linkOf_;
   bool paced_;
+  bool choiceDue_ = true;  // the page's buttons are looked at once a refresh
   TextScreen text_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> lastPicture_;
