@@ -3,13 +3,14 @@
 // very pixels shown; full screen; parameters of others; and a link as large as a replay holds.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { copyFileSync } from "node:fs";
+import { copyFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
   bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer,
   waitForState, workDir,
 } from "./harness.mjs";
+import { readPng } from "./png.mjs";
 
 let server, browser;
 before(async () => {
@@ -315,5 +316,63 @@ describe("the page around the picture", () => {
     assert.equal(await passesOf(page), 240100);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+});
+
+describe("offline and installable", () => {
+  test("the manifest: the page's name, full screen, landscape, icons of the title picture", async () => {
+    const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
+    assert.equal(manifest.name, "Tavro - Helicopter moving");
+    assert.equal(manifest.display, "fullscreen");
+    assert.equal(manifest.orientation, "landscape");
+    assert.equal(manifest.start_url, "./");
+    const { picture } = replayed("icon-title", [], 1);
+    for (const icon of manifest.icons) {
+      const file = join(workDir, icon.src);
+      writeFileSync(file, Buffer.from(await (await fetch(server.url + icon.src)).arrayBuffer()));
+      const png = readPng(file);
+      const size = png.width;
+      assert.equal(icon.sizes, `${size}x${size}`);
+      assert.equal(png.height, size);
+      // The title picture across the square, scaled nearest, black above and below.
+      const height = Math.floor(size * 200 / 320), top = Math.floor((size - height) / 2);
+      let wrong = 0;
+      for (let y = 0; y < size; y++) {
+        for (let x = 0; x < size; x++) {
+          const at = 4 * (y * size + x);
+          let expected = [0, 0, 0];
+          if (y >= top && y < top + height) {
+            const from = 4 * (Math.floor((y - top) * 200 / height) * 320 + Math.floor(x * 320 / size));
+            expected = Array.from(picture.rgba.slice(from, from + 3));
+          }
+          if (Array.from(png.rgba.slice(at, at + 3)).join() !== expected.join()) wrong++;
+        }
+      }
+      assert.equal(wrong, 0, `${icon.src}: pixels off the title picture`);
+    }
+  });
+
+  test("opened once, the page reloads and flies with no network", async () => {
+    const own = await startServer();
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.goto(own.url);
+    await waitForState(page, "running");
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready) &&
+                                           navigator.serviceWorker.controller !== null);
+    // No network at all: the browser offline, and the server gone.
+    await own.close();
+    await context.setOffline(true);
+    await page.reload();
+    await waitForState(page, "running");
+    await waitForPasses(page, 100);
+    await page.focus("#screen");
+    const start = await bandBox(page);
+    await page.keyboard.press("p");
+    assert.deepEqual(await boxAfter(page, start), { ...start, right: start.right + 4 });
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 });

@@ -131,6 +131,11 @@ function toggleFullScreen() {
 document.getElementById("fullscreen").addEventListener("click", toggleFullScreen);
 canvas.addEventListener("dblclick", toggleFullScreen);
 
+// ---- Offline: the service worker keeps the site, so that it plays with no network. ----
+if ("serviceWorker" in navigator) {
+  navigator.serviceWorker.register("sw.js").catch(() => {});  // a page served without it still runs
+}
+
 // ---- The program. ----
 backToThePicture();
 createTavro(module).catch((e) => {
