@@ -131,9 +131,16 @@ function toggleFullScreen() {
 document.getElementById("fullscreen").addEventListener("click", toggleFullScreen);
 canvas.addEventListener("dblclick", toggleFullScreen);
 
-// ---- Offline: the service worker keeps the site, so that it plays with no network. ----
+// ---- Offline: the service worker keeps the site, so that it plays with no network. It is
+// registered once the program has shown its first picture, so that keeping the site never
+// delays the start. ----
 if ("serviceWorker" in navigator) {
-  navigator.serviceWorker.register("sw.js").catch(() => {});  // a page served without it still runs
+  const started = new MutationObserver(() => {
+    if (!(Number(canvas.dataset.passes) > 0)) return;
+    started.disconnect();
+    navigator.serviceWorker.register("sw.js").catch(() => {});  // without it the page still runs
+  });
+  started.observe(canvas, { attributes: true, attributeFilter: ["data-passes"] });
 }
 
 // ---- The program. ----

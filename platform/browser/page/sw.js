@@ -9,7 +9,10 @@ const kSite = ["./", "index.html", "page.js", "tavro.js", "tavro.wasm", "manifes
                "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kSite)).then(() => self.skipWaiting()));
+  // From the browser's own cache where the server allows it: the page has just loaded them.
+  const requests = kSite.map((file) => new Request(file, { cache: "force-cache" }));
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(requests))
+                                     .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {
