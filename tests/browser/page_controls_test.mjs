@@ -3,12 +3,13 @@
 // very pixels shown; full screen; parameters of others; and a link as large as a replay holds.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { copyFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
-  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer,
-  waitForState, workDir,
+  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, replayTool, startBrowser,
+  startServer, waitForState, workDir,
 } from "./harness.mjs";
 import { readPng } from "./png.mjs";
 
@@ -273,6 +274,57 @@ describe("Share", () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+});
+
+// A link's keys as a key script of tavro-replay.
+function keyScriptOf(address) {
+  const keys = address.match(/keys=([^&]*)/)[1];
+  if (keys === "") return "";
+  return keys.split(",").map((item) => {
+    const colon = item.indexOf(":");
+    return `${item.slice(0, colon)} ${decodeURIComponent(item.slice(colon + 1))}\n`;
+  }).join("");
+}
+
+describe("Save GIF", () => {
+  const speeds = [
+    { name: "at the default pace", query: "", speed: 2000 },
+    { name: "at speed=500", query: "?speed=500", speed: 500 },
+  ];
+  for (const { name, query, speed } of speeds) {
+    test(`${name}: the very GIF that tavro-replay --gif makes of the same keys`, async () => {
+      const { page, errors } = await openPage(browser, `${server.url}${query}`);
+      await waitForState(page, "running");
+      await waitForPasses(page, 100);
+      await page.focus("#screen");
+      for (const key of ["p", "q", "p", "a", "o"]) {
+        await page.keyboard.press(key);
+        await page.waitForTimeout(40);
+      }
+      // Held by Share, so that the link names the poll the GIF ends in.
+      await page.click("#share");
+      await waitForState(page, "paused");
+      await page.waitForFunction(() => !document.getElementById("share-link").hidden);
+      const address = await page.inputValue("#share-link");
+      const passes = await passesOf(page);
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-gif")]);
+      assert.equal(download.suggestedFilename(), `tavro-${passes}-passes-at-${speed}.gif`);
+      const saved = join(workDir, `saved-${speed}.gif`);
+      await download.saveAs(saved);
+      const keys = join(workDir, `saved-${speed}.keys`);
+      writeFileSync(keys, keyScriptOf(address));
+      assert.equal(readFileSync(keys, "latin1").split("\n").length - 1, 5);
+      const replayedGif = join(workDir, `replayed-${speed}.gif`);
+      execFileSync(replayTool, ["--keys", keys, "--passes", String(passes), "--speed", String(speed),
+                                "--gif", replayedGif], { stdio: "ignore" });
+      const mine = readFileSync(saved), theirs = readFileSync(replayedGif);
+      assert.equal(mine.toString("latin1", 0, 6), "GIF89a");
+      assert.ok(theirs.length > 1000);
+      assert.ok(mine.equals(theirs), `${mine.length} bytes against tavro-replay's ${theirs.length}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 });
 
 describe("the page around the picture", () => {
