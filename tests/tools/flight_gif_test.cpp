@@ -18,8 +18,8 @@ using testing::runTool;
 using testing::TempDir;
 
 TEST(FlightGif, IsTavroReplaysGifOfTheSameKeys) {
-  const std::vector<ReplayKey> keys = {{120, {'p', 0}}, {180, {'q', 0}}, {181, {'q', 0}},
-                                       {400, {'a', 0}}, {900, {'x', 0}}};
+  const std::vector<ReplayKey> keys = {
+      {120, {'p', 0}}, {180, {'q', 0}}, {181, {'q', 0}}, {400, {'a', 0}}, {900, {'x', 0}}};
   struct Case {
     uint64_t passes;
     uint32_t speed;
@@ -30,11 +30,11 @@ TEST(FlightGif, IsTavroReplaysGifOfTheSameKeys) {
     const std::string mine = dir.file("mine.gif");
     EXPECT_EQ(recordFlightGif(testing::pcGlyphs(), keys, c.passes, c.speed, mine), std::nullopt);
     const std::string script = dir.write("keys", "120 p\n180 q\n181 q\n400 a\n900 x\n");
-    const auto run = runTool("tavro-replay",
-                             "--keys '" + script + "' --passes " + std::to_string(c.passes) +
-                                 " --speed " + std::to_string(c.speed) + " --gif '" +
-                                 dir.file("theirs.gif") + "'",
-                             dir);
+    const auto run =
+        runTool("tavro-replay",
+                "--keys '" + script + "' --passes " + std::to_string(c.passes) + " --speed " +
+                    std::to_string(c.speed) + " --gif '" + dir.file("theirs.gif") + "'",
+                dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string theirs = readFile(dir.file("theirs.gif"));
     EXPECT_GT(theirs.size(), 1000u);
