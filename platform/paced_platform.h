@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frame.h"
 #include "platform/key_queue.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
@@ -54,6 +55,9 @@ class PacedPlatform : public Platform {
                 std::unique_ptr<Clock> clock = std::make_unique<SteadyClock>());
 
   const VideoState* video() const { return video_; }
+  // The frames the backend draws: each taken tells what changed since the one taken before, so
+  // a backend takes one when it draws, and forgets the last when it could not show it.
+  FrameMaker& frames() { return frames_; }
   KeyQueue& keyQueue() { return queue_; }
   bool displayTaken() const { return taken_; }
   // During showPicture: the emulated moment of the refresh being shown, since the run began (the
@@ -83,6 +87,7 @@ class PacedPlatform : public Platform {
   Pacer pacer_;
   KeyQueue queue_;
   const VideoState* video_ = nullptr;
+  FrameMaker frames_;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;
 };

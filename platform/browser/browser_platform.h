@@ -52,6 +52,7 @@ class BrowserPlatform final : public PacedPlatform {
 
   void drawPicture(const VideoState& video, bool whole);
   void showTextScreen();
+  void showFrame(const Frame& frame);
   [[noreturn]] void stop();
 
   std::optional<ReplayScript> replay_;
@@ -60,8 +61,6 @@ class BrowserPlatform final : public PacedPlatform {
   uint64_t passes_ = 0;
   TextScreen text_;
   std::vector<uint8_t> rgba_;
-  std::vector<uint8_t> lastPicture_;
-  std::array<uint8_t, 4> lastColours_{};
 };
 
 }  // namespace tavro
