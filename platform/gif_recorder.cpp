@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfenv>
 #include <cstring>
 
+#include "pc/fault_flags.h"
 #include "pc/video_state.h"
 
 namespace tavro {
@@ -182,6 +184,13 @@ void GifRecorder::finishFromSignal() noexcept {
   if (anyFrameWhole_ == 0) return file_.discardFromSignal();
   static constexpr uint8_t kTrailer[] = {0x3B};
   file_.commitFromSignal(kTrailer, writing_ ? frameStart_ : -1);
+}
+
+void GifTimeline::record(const VideoState& surface, uint64_t count) {
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, fault::kAllFlags);
+  gif_.frames(surface, count);
+  std::fesetexceptflag(&flags, fault::kAllFlags);
 }
 
 }  // namespace tavro

@@ -88,15 +88,28 @@ class GifTimeline {
  public:
   explicit GifTimeline(GifRecorder& gif)
       : gif_(gif),
-        frames_(static_cast<double>(std::chrono::nanoseconds(kGifFramePeriod).count())) {}
+        frames_(static_cast<double>(std::chrono::nanoseconds(kGifFramePeriod).count())),
+        soonest_(frames_.period() * (1 - kMargin)) {}
   // The run stands at `ns` from its start, the surface as the last write left it.
   void at(double ns, const VideoState& surface) {
-    if (const uint64_t n = frames_.reached(ns)) gif_.frames(surface, n);
+    // Most writes fall well before the next moment: only those near or past it are counted.
+    if (ns < soonest_) return;
+    if (const uint64_t n = frames_.reached(ns)) {
+      record(surface, n);
+      soonest_ = frames_.latest() + frames_.period() * (1 - kMargin);
+    }
   }
 
  private:
+  // The recorder's work, whose effect on the floating-point flags never looks like the
+  // program's: it may run inside the program's own environment (tavro-replay's hooks).
+  void record(const VideoState& surface, uint64_t count);
+
+  // A millionth of a frame (20 ns) before the next moment, where rounding cannot yet reach it.
+  static constexpr double kMargin = 1e-6;
   GifRecorder& gif_;
   Moments frames_;
+  double soonest_;
 };
 
 }  // namespace tavro

@@ -42,8 +42,8 @@ TextCell recogniseTextCell(const Frame& frame, const GlyphLookup& glyphs, int co
   for (int y = row * kGlyphPixels; y < (row + 1) * kGlyphPixels; ++y) {
     // The cell's 8 indices of this row at once, the leftmost in the lowest byte.
     std::array<uint8_t, kGlyphPixels> bytes{};
-    std::memcpy(bytes.data(), &frame.indices[static_cast<std::size_t>(y * frame.width +
-                                                                       column * kGlyphPixels)],
+    std::memcpy(bytes.data(),
+                &frame.indices[static_cast<std::size_t>(y * frame.width + column * kGlyphPixels)],
                 bytes.size());
     uint64_t indices = 0;
     for (std::size_t i = bytes.size(); i-- > 0;) indices = indices << 8 | bytes[i];
