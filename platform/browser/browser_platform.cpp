@@ -22,22 +22,17 @@ int textColumnsOf(uint8_t adapterMode) {
 
 }  // namespace
 
-std::chrono::nanoseconds BrowserPlatform::PageClock::now() {
-  if (!coarse_ || reads_++ % kReadsPerLook == 0) last_ = SteadyClock::now();
-  return last_;
-}
-
 void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
   page::sleepFor(static_cast<double>(duration.count()) / 1e6);
 }
 
 BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
-    : PacedPlatform(glyphs, paceOf(options),
-                    std::make_unique<PageClock>(!paceOf(options).passesPerSecond.has_value())),
+    : PacedPlatform(glyphs, paceOf(options), std::make_unique<PageClock>()),
       replay_(std::move(options.replay)),
       paced_(!replay_ && options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (replay_) {
+    readInputAtEveryPoll();  // the script's keys enter at their own polls
     std::stable_sort(replay_->keys.begin(), replay_->keys.end(),
                      [](const ReplayKey& a, const ReplayKey& b) { return a.pass < b.pass; });
   }
@@ -70,14 +65,14 @@ void BrowserPlatform::showText(std::string_view text) {
 }
 
 void BrowserPlatform::readInput() {
-  ++passes_;
   if (replay_) {
+    const uint64_t poll = polls();
     const std::vector<ReplayKey>& keys = replay_->keys;
-    while (nextKey_ < keys.size() && keys[nextKey_].pass <= passes_) {
-      if (keys[nextKey_].pass == passes_) keyQueue().push(keys[nextKey_].key);
+    while (nextKey_ < keys.size() && keys[nextKey_].pass <= poll) {
+      if (keys[nextKey_].pass == poll) keyQueue().push(keys[nextKey_].key);
       ++nextKey_;
     }
-    if (passes_ >= replay_->passes) stop();
+    if (poll >= replay_->passes) stop();
     return;
   }
   // What was typed since the last poll; beyond the queue's 15 presses, keys are dropped.
@@ -88,7 +83,7 @@ void BrowserPlatform::readInput() {
 
 void BrowserPlatform::endRun() {
   page::takeKeys(false);
-  page::setPasses(passes_);
+  page::setPasses(polls());
   page::setState("ended");
   page::say("The program has ended. Reload the page to start again.");
 }
@@ -100,14 +95,14 @@ void BrowserPlatform::stop() {
   } else {
     showTextScreen();
   }
-  page::setPasses(passes_);
+  page::setPasses(polls());
   page::setState("stopped");
-  page::say("Replayed: the run stopped inside poll " + std::to_string(passes_) + ".");
+  page::say("Replayed: the run stopped inside poll " + std::to_string(polls()) + ".");
   throw ReplayStopped{};
 }
 
 void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {
-  page::setPasses(passes_);
+  page::setPasses(polls());
   if (whole) frames().forget();
   const Frame& frame = frames().take(s);
   if (frame.unchanged()) return;
@@ -116,7 +111,7 @@ void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {
 
 void BrowserPlatform::showTextScreen() {
   showFrame(frames().take(text_, glyphs()));
-  page::setPasses(passes_);
+  page::setPasses(polls());
 }
 
 // The rows of the frame that changed, as RGBA; the page is handed them all at once.
