@@ -138,6 +138,8 @@ std::string helpText(std::span<const DisplayOption> displays) {
       "  TAVRO_DISPLAY  as --display (unset: the first that can be reached)\n"
       "  TAVRO_SPEED    as --speed (unset: 2000)\n"
       "  TAVRO_RECORD   as --record (unset: no recording)\n"
+      "  TAVRO_KEYS_OUT a FILE to write the run's keys in, as tavro-replay --keys\n"
+      "                 reads them (unset: none)\n"
       "  TAVRO_TERMINAL_GRAPHICS  in the terminal: kitty, sixel or cells\n"
       "                 (unset: as the terminal answers)\n"
       "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
