@@ -4,7 +4,7 @@
 # make web: the browser's site in build-web/site/; make serve: that site on 127.0.0.1.
 # make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
 .PHONY: all deps run-deps configure build run test bench sanitize fuzz format format-check \
-	install uninstall deb clean web serve
+	install uninstall deb clean web serve arm64
 
 PREFIX ?= /usr/local
 
@@ -28,12 +28,16 @@ run: run-deps
 	@cmake --build --preset default --target tavro
 	@./build/tavro
 
-test: build web
+test: build web arm64
 	@ctest --preset default
 	@ctest --preset web
 
 web: configure
 	@scripts/build-web
+
+# The arm64 cross build in build-arm64/, whose suites and pictures make test checks under qemu.
+arm64: deps
+	@tests/arm64/check-arm64 build build
 
 # PORT=0 lets the system choose a free port; the server prints the address.
 PORT ?= 0
@@ -69,4 +73,4 @@ deb: build
 	@cd build && cpack -G DEB
 
 clean:
-	@rm -rf build build-sanitize build-fuzz build-web
+	@rm -rf build build-sanitize build-fuzz build-web build-arm64

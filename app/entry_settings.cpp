@@ -138,6 +138,8 @@ std::string helpText(std::span<const DisplayOption> displays) {
       "                 (unset: as the terminal answers)\n"
       "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
       "                 (unset: the IBM CGA face of fonts-pc)\n"
+      "  TAVRO_REPEAT   a held key repeats as the PC's keyboard did (pc) or as the\n"
+      "                 host's does (host) (unset: pc)\n"
       "See tavro(6).\n";
   return text;
 }

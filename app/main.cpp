@@ -16,7 +16,9 @@
 #include "app/entry_settings.h"
 #include "flight/program.h"
 #include "platform/glyphs.h"
+#include "platform/key_repeat.h"
 #include "platform/live_recording.h"
+#include "platform/standard_output.h"
 #include "tavro_version.h"
 
 namespace {
@@ -34,6 +36,7 @@ int fail(const std::string& line, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::vector<DisplayOption> options = displayOptions();
   const EntrySettings settings = readEntrySettings(arguments, options, std::getenv);
@@ -52,6 +55,10 @@ int main(int argc, char** argv) {
     case EntrySettings::Action::run:
       break;
   }
+  // Checked here so that a bad value stops the program before any display is touched; the
+  // backends that see key releases read it again.
+  const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
+  if (!repeat.setting) return fail(repeat.problem, kUsageStatus);
   const DisplayPlan plan = planDisplay(options, settings.display ? &*settings.display : nullptr);
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 

@@ -143,7 +143,12 @@ TEST(EntrySettings, HelpAndUsageNameEveryDisplayOfTheTable) {
   const std::string usage = usageLine(displays);
   const std::string help = helpText(displays);
   EXPECT_EQ(usage.find('\n'), std::string::npos);
-  EXPECT_TRUE(help.starts_with(usage + "\n"));
+  // The help folds the usage line to fit 80 columns.
+  std::string unfolded = help;
+  const size_t fold = unfolded.find("\n             ");
+  ASSERT_NE(fold, std::string::npos) << help;
+  unfolded.replace(fold, 14, " ");
+  EXPECT_TRUE(unfolded.starts_with(usage + "\n")) << help;
   for (const DisplayOption& d : displays) {
     EXPECT_NE(usage.find("--" + d.name), std::string::npos) << d.name;
     EXPECT_NE(help.find("  --" + d.name + " "), std::string::npos) << d.name;
