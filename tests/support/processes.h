@@ -79,6 +79,12 @@ class Child {
     pid_ = fork();
     if (pid_ == 0) {
       if (options.ownGroup) setpgid(0, 0);
+      // The ending signals as a shell's job gets them, whatever the test runner left ignored or
+      // blocked.
+      for (const int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       changeEnvironment(environment);
       const int in = open("/dev/null", O_RDONLY);
       const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
