@@ -1,29 +1,36 @@
-# make run: set up and run the program; make test: set up and run every test; make format:
+# make run: install what building and running the program needs, build tavro alone and run it;
+# make test: install everything, build every target and run every test; make format:
 # format every C++ source with the repo's .clang-format (make format-check only reports).
 # make web: the browser's site in build-web/site/; make serve: that site on 127.0.0.1.
 # make install [PREFIX=/usr/local], make uninstall [PREFIX=...]; make deb: the Debian package.
-.PHONY: all deps configure build run test bench sanitize fuzz format format-check install \
-	uninstall deb clean web serve arm64
+.PHONY: all deps run-deps configure build run test bench sanitize fuzz format format-check \
+	install uninstall deb clean web serve arm64
 
 PREFIX ?= /usr/local
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
+run-deps:
+	@scripts/install-deps run
+
+# Every target, the tests and benchmarks included.
 configure: deps
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DTAVRO_TESTS=ON -DTAVRO_BENCH=ON >/dev/null
 
 build: configure
 	@cmake --build --preset default
 
-run: build
+run: run-deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target tavro
 	@./build/tavro
 
 test: build web arm64
 	@ctest --preset default
-	@ctest --test-dir build-web --output-on-failure -j6
+	@ctest --preset web
 
 web: configure
 	@scripts/build-web
