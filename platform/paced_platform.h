@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/key_queue.h"
+#include "platform/key_repeat.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -59,10 +60,26 @@ class PacedPlatform : public Platform {
 
   const VideoState* video() const { return video_; }
   KeyQueue& keyQueue() { return queue_; }
+  // Keys from a host that reports releases. With the PC's repeat (the default) a held key repeats
+  // from here, on the clock, and the backend drops the host's own repeats; with the host's, each
+  // press the host sends is queued as it is and the releases mean nothing.
+  void keyDown(KeyPress key);
+  void keyUp(KeyPress key);
+  void releaseAllKeys();
+  void repeatKeys(RepeatSetting setting) { repeatSetting_ = setting; }
+  bool hostRepeats() const { return repeatSetting_ == RepeatSetting::host; }
   bool displayTaken() const { return taken_; }
   // During showPicture: the emulated moment of the refresh being shown, since the run began (the
   // clock's own time when unpaced).
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
+  // Polls of the keyboard so far, the one being made included.
+  uint64_t polls() const { return polls_; }
+  // Whether anybody can see the display (a window minimised or covered cannot be): while
+  // nobody can, the program flies on but the pacer wakes only ten times a second.
+  void displaySeen(bool seen) { pacer_.seen(seen); }
+  // readInput at every poll instead of once a refresh: for input that is given by poll (a
+  // replayed key script).
+  void readInputAtEveryPoll() { inputAtEveryPoll_ = true; }
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.
@@ -74,7 +91,8 @@ class PacedPlatform : public Platform {
   virtual void showPicture(const VideoState& video) = 0;
   // Text written on the text screen (the error report), in code page 437 bytes.
   virtual void showText(std::string_view text) = 0;
-  // Puts the key presses that are waiting into keyQueue(); never waits.
+  // Puts the key presses that are waiting into keyQueue(); never waits. Called at the first poll
+  // after each refresh (at every poll after readInputAtEveryPoll).
   virtual void readInput() = 0;
   // The run ends, the display given back: let go of the host's own resources.
   virtual void endRun() {}
@@ -86,9 +104,14 @@ class PacedPlatform : public Platform {
   std::unique_ptr<Clock> clock_;
   Pacer pacer_;
   KeyQueue queue_;
+  RepeatSetting repeatSetting_ = RepeatSetting::pc;
+  KeyRepeat repeat_;
   const VideoState* video_ = nullptr;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;
+  uint64_t polls_ = 0;
+  bool inputDue_ = true;  // the first poll reads input
+  bool inputAtEveryPoll_ = false;
 };
 
 }  // namespace tavro

@@ -26,6 +26,7 @@ struct Record {
   char sequence[1000]{};
   std::size_t length = 0;
   volatile sig_atomic_t taken = 0;
+  volatile sig_atomic_t keyboardPushed = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t resized = 0;
   bool installed = false;
@@ -81,9 +82,13 @@ extern "C" void onStop(int signal) {
   const int savedErrno = errno;
   restoreNow();
   // Stopped here as SIGTSTP stops, so that the shell sees the job stopped by it; continued, the
-  // handler is ours again and SIGCONT has told the program to take the terminal again.
+  // handler is ours again and the program takes the terminal again. In an orphaned process group
+  // (started by tmux or sh -c) the kernel discards the stop and the raise returns at once: the
+  // terminal is then taken again at the next poll all the same, never left cooked under the
+  // picture.
   ending_signals::raiseByDefault(signal);
   sigaction(signal, &saved.stopAction, nullptr);
+  saved.continued = 1;
   errno = savedErrno;
 }
 
@@ -122,6 +127,10 @@ void record(const termios& inputModes, const termios& outputModes, std::string_v
   std::memcpy(saved.sequence, sequence.data(), saved.length);
 }
 
+void keyboardPushed(bool pushed) {
+  saved.keyboardPushed = pushed ? 1 : 0;
+}
+
 void arm() {
   saved.taken = 1;
 }
@@ -132,6 +141,11 @@ void disarm() {
 void restoreNow() {
   if (saved.taken == 0) return;
   saved.taken = 0;
+  if (saved.keyboardPushed != 0) {
+    static constexpr char kPop[] = "\x1b[<u";
+    writeWithinDeadline(STDOUT_FILENO, kPop, sizeof kPop - 1);
+    saved.keyboardPushed = 0;
+  }
   writeWithinDeadline(STDOUT_FILENO, saved.sequence, saved.length);
   tcsetattr(STDOUT_FILENO, TCSANOW, &saved.outputModes);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved.inputModes);

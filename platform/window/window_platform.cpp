@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend_start.h"
 #include "platform/cp437.h"
-#include "platform/display_choice.h"
 #include "platform/fp_environment.h"
 #include "platform/window/video_start.h"
 #include "platform/window/window_layout.h"
@@ -17,8 +17,10 @@
 namespace tavro {
 namespace {
 
-// Between two looks at the window's events while the pacer sleeps.
-constexpr std::chrono::nanoseconds kLongestSleepSlice{20'000'000};
+// Between two looks at the window's events while the pacer sleeps. The pacer sleeps until the
+// next refresh (a tenth of a second while the window is not seen), so only a slow speed, whose
+// single writes outlast many refreshes, sleeps in slices.
+constexpr std::chrono::nanoseconds kLongestSleepSlice{200'000'000};
 
 }  // namespace
 
@@ -39,6 +41,10 @@ bool isInvisibleFallback(const char* driver, const char* asked) {
 
 WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
     : PacedPlatform(glyphs, options.pace, std::make_unique<EventClock>(*this)), options_(options) {
+  const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
+  if (!repeat.setting) throw PlatformStartError{repeat.problem};
+  repeatKeys(*repeat.setting);
+  keys_.keepHostRepeats(hostRepeats());
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
@@ -89,7 +95,13 @@ void WindowPlatform::openWindow() {
   changes_.forget();
 }
 
+void WindowPlatform::keysLost() {
+  keys_.forgetHeldKeys();
+  releaseAllKeys();
+}
+
 void WindowPlatform::closeWindow() {
+  keysLost();
   presenter_.reset();
   if (window_ != nullptr) {
     SDL_StopTextInput();
@@ -131,14 +143,16 @@ void WindowPlatform::takeEvents() {
         }
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
       case SDL_TEXTINPUT:
-        if (window_ != nullptr && keys_.handle(event, keyQueue())) toggleFullScreen();
+        if (window_ != nullptr && keys_.handle(event, *this)) toggleFullScreen();
         break;
       default:
         break;
     }
   }
   if (showAgain && video() != nullptr) showPicture(*video(), true);
+  displaySeen(window_ == nullptr || seen());
 }
 
 void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) {
@@ -166,6 +180,9 @@ void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) 
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       showAgain = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      keysLost();
       break;
     default:
       break;
