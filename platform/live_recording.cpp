@@ -55,15 +55,16 @@ RecordSettingChoice parseRecordSetting(const char* value) {
 }
 
 // Before the display is taken, a FIFO that nobody reads would hold the start without a word.
-LiveRecording::LiveRecording(const std::string& file)
+LiveRecording::LiveRecording(const std::string& file, std::string label)
     : gif_(file,
-           [&file] {
+           [&file, &label] {
              std::fprintf(stderr,
                           "tavro: %s: waiting for a program to read the FIFO '%s' (Ctrl-C gives "
                           "up)\n",
-                          kRecordSetting, file.c_str());
+                          label.c_str(), file.c_str());
            }),
-      timeline_(gif_) {
+      timeline_(gif_),
+      label_(std::move(label)) {
   if (!gif_.ok()) return;
   active.store(&gif_);
   install();
