@@ -94,7 +94,8 @@ void PacedPlatform::exit(int status, EndReason) {
     }
     endRun();
     if (!recorded) {
-      std::fprintf(stderr, "tavro: %s: %s\n", kRecordSetting, recording_->problem().c_str());
+      std::fprintf(stderr, "tavro: %s: %s\n", recording_->label().c_str(),
+                   recording_->problem().c_str());
       // The run asked for a recording and did not get it: a failure, whatever the program said.
       status = kRecordingFailedStatus;
     }

@@ -4,9 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/live_recording.h"
@@ -159,6 +164,49 @@ TEST_F(LiveRecordingFiles, AHandlerThatWasThereBeforeStillRuns) {
   ASSERT_TRUE(status);
   EXPECT_TRUE(exitedWith(*status, 42)) << *status;
   EXPECT_EQ(imagesOf(file("run.gif")), 5);
+}
+
+// A line of `fd` as it comes, waiting at most 20 s for it.
+std::string lineFrom(int fd) {
+  std::string line;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<size_t>(n));
+  }
+  return line;
+}
+
+TEST_F(LiveRecordingFiles, AFifoThatNobodyReadsIsSaidToWaitForItsReader) {
+  const std::string fifo = file("run.gif");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(said[1], STDERR_FILENO);
+    LiveRecording r(fifo);
+    if (!r.ok()) _exit(3);
+    recordFive(r);
+    _exit(r.finish() ? 0 : 4);
+  }
+  ::close(said[1]);
+  const std::string line = lineFrom(said[0]);
+  EXPECT_EQ(line, "tavro: TAVRO_RECORD: waiting for a program to read the FIFO '" + fifo +
+                      "' (Ctrl-C gives up)\n");
+  // The reader comes: the recording runs into it.
+  std::ifstream reader(fifo, std::ios::binary);
+  const std::string gif((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(gif.starts_with("GIF89a")) << gif.substr(0, 6);
+  ::close(said[0]);
 }
 
 TEST_F(LiveRecordingFiles, AFileThatCannotBeWrittenIsSaidAtOnce) {
