@@ -25,7 +25,8 @@ constexpr int kPixels = kScreenWidth * kScreenHeight;
 
 }  // namespace
 
-GifRecorder::GifRecorder(const std::string& path) : file_(path) {
+GifRecorder::GifRecorder(const std::string& path, std::function<void()> beforeWaiting)
+    : file_(path, std::move(beforeWaiting)) {
   if (file_.ok()) start();
 }
 
