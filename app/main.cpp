@@ -14,6 +14,7 @@
 #include "platform/display_choice.h"
 #include "platform/glyphs.h"
 #include "platform/interactive_start.h"
+#include "platform/key_repeat.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "tavro_version.h"
@@ -42,6 +43,8 @@ constexpr const char* kHelp =
     "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"
     "                 (unset: the IBM CGA face of fonts-pc)\n"
     "  TAVRO_RECORD   a FILE.gif to record the run in (unset: no recording)\n"
+    "  TAVRO_REPEAT   a held key repeats as the PC's keyboard did (pc) or as the\n"
+    "                 host's does (host) (unset: pc)\n"
     "See tavro(6).\n";
 
 int fail(const std::string& line, int status) {
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::fputs(
         "usage: tavro   (no arguments: the settings are the variables TAVRO_DISPLAY, "
-        "TAVRO_SPEED, TAVRO_TERMINAL_GRAPHICS, TAVRO_FONT and TAVRO_RECORD)\n",
+        "TAVRO_SPEED, TAVRO_TERMINAL_GRAPHICS, TAVRO_FONT, TAVRO_RECORD and TAVRO_REPEAT)\n",
         stderr);
     return kUsageStatus;
   }
@@ -87,6 +90,8 @@ int main(int argc, char** argv) {
   if (!pace.setting) return fail(pace.problem, kUsageStatus);
   const RecordSettingChoice record = parseRecordSetting(std::getenv(kRecordSetting));
   if (!record.file && !record.problem.empty()) return fail(record.problem, kUsageStatus);
+  const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
+  if (!repeat.setting) return fail(repeat.problem, kUsageStatus);
   const DisplayPlan plan = planDisplay(surroundings());
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 

@@ -28,6 +28,7 @@ add_custom_command(
 add_library(tavro_platform STATIC
   platform/cp437.cpp
   platform/display_choice.cpp
+  platform/key_repeat.cpp
   platform/paced_platform.cpp
   platform/pacing.cpp
   platform/pc_keys.cpp

@@ -40,8 +40,22 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
     inputDue_ = false;
     const FpEnvironmentKept kept;
     readInput();
+    if (!hostRepeats()) repeat_.due(clock_->now(), queue_);
   }
   return queue_.pop();
+}
+
+void PacedPlatform::keyDown(KeyPress key) {
+  queue_.push(key);
+  if (!hostRepeats()) repeat_.pressed(key, clock_->now());
+}
+
+void PacedPlatform::keyUp(KeyPress key) {
+  if (!hostRepeats()) repeat_.released(key, clock_->now(), queue_);
+}
+
+void PacedPlatform::releaseAllKeys() {
+  if (!hostRepeats()) repeat_.releasedAll(clock_->now(), queue_);
 }
 
 void PacedPlatform::writeText(std::string_view text) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/key_queue.h"
+#include "platform/key_repeat.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -55,6 +56,14 @@ class PacedPlatform : public Platform {
 
   const VideoState* video() const { return video_; }
   KeyQueue& keyQueue() { return queue_; }
+  // Keys from a host that reports releases. With the PC's repeat (the default) a held key repeats
+  // from here, on the clock, and the backend drops the host's own repeats; with the host's, each
+  // press the host sends is queued as it is and the releases mean nothing.
+  void keyDown(KeyPress key);
+  void keyUp(KeyPress key);
+  void releaseAllKeys();
+  void repeatKeys(RepeatSetting setting) { repeatSetting_ = setting; }
+  bool hostRepeats() const { return repeatSetting_ == RepeatSetting::host; }
   bool displayTaken() const { return taken_; }
   // During showPicture: the emulated moment of the refresh being shown, since the run began (the
   // clock's own time when unpaced).
@@ -91,6 +100,8 @@ class PacedPlatform : public Platform {
   std::unique_ptr<Clock> clock_;
   Pacer pacer_;
   KeyQueue queue_;
+  RepeatSetting repeatSetting_ = RepeatSetting::pc;
+  KeyRepeat repeat_;
   const VideoState* video_ = nullptr;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;

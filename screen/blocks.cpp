@@ -5,144 +5,12 @@
 #include <array>
 #include <cstring>
 
-#include <emmintrin.h>
-
+#include "screen/block_rows.h"
 #include "screen/rounding.h"
 #include "screen/screen.h"
 
 namespace tavro {
 namespace {
-
-uint64_t loadBigEndian(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_bswap64(v);
-}
-void storeBigEndian(uint8_t* p, uint64_t v) {
-  v = __builtin_bswap64(v);
-  std::memcpy(p, &v, sizeof v);
-}
-
-uint64_t combine(BlockAction action, uint64_t screen, uint64_t block) {
-  switch (action) {
-    case BlockAction::xorPixels:
-      return screen ^ block;
-    case BlockAction::orPixels:
-      return screen | block;
-    case BlockAction::andPixels:
-      return screen & block;
-    case BlockAction::copyPixels:
-      return block;
-    case BlockAction::copyInverted:
-      return ~block;
-  }
-  return screen;
-}
-
-// The bits from `lo` to `hi` - 1 of a row, counted from the top bit of its first screen byte,
-// that fall into big-endian 64-bit word `c` of the row.
-[[gnu::always_inline]] inline uint64_t wordMask(unsigned lo, unsigned hi, unsigned c) {
-  lo = std::clamp(lo, 64 * c, 64 * c + 64) - 64 * c;
-  hi = std::clamp(hi, 64 * c, 64 * c + 64) - 64 * c;
-  if (lo >= hi) return 0;
-  const uint64_t fromLo = ~0ull >> lo;  // lo < 64 here
-  return hi == 64 ? fromLo : fromLo & ~(~0ull >> hi);
-}
-
-// Rows that span at most 16 screen bytes (blocks up to 61 pixels wide, the helicopter's frames
-// among them) move as one SSE2 register each: byte j of the shifted row is the block's byte j
-// shifted right by `shift` with the low bits of byte j - 1 coming in at the top. SSE2 has no byte
-// shifts, so 16-bit shifts are masked back to bytes.
-template <BlockAction kAction>
-void placeNarrowRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd,
-                     unsigned rowBytes, unsigned height, unsigned shift, unsigned endBit) {
-  // The two big-endian halves of the row's bits, byte-swapped into memory order.
-  const __m128i mask =
-      _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(wordMask(shift, endBit, 1))),
-                     static_cast<long long>(__builtin_bswap64(wordMask(shift, endBit, 0))));
-  const __m128i keepHigh = _mm_set1_epi8(static_cast<char>(0xFFu >> shift));
-  const __m128i keepLow = _mm_set1_epi8(static_cast<char>((0xFFu << (8 - shift)) & 0xFFu));
-  const __m128i right = _mm_cvtsi32_si128(static_cast<int>(shift));
-  const __m128i left = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
-  // Rows that can be read 16 bytes at a time without passing the storage's end: usually all of
-  // them (a frame's storage has room to spare), which needs no division.
-  const auto room = static_cast<size_t>(blockEnd - block);
-  unsigned direct = height;
-  if (room < size_t{height - 1} * rowBytes + 16) {
-    direct = room < 16 ? 0u : static_cast<unsigned>((room - 16) / rowBytes) + 1;
-  }
-  std::array<uint8_t, 16> padded{};
-  for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
-    const uint8_t* src = block;
-    if (r >= direct) {
-      std::memcpy(padded.data(), block, rowBytes);
-      src = padded.data();
-    }
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-    const __m128i b =
-        _mm_or_si128(_mm_and_si128(_mm_srl_epi16(a, right), keepHigh),
-                     _mm_and_si128(_mm_sll_epi16(_mm_slli_si128(a, 1), left), keepLow));
-    auto* at = reinterpret_cast<__m128i*>(screen);
-    const __m128i s = _mm_loadu_si128(at);
-    __m128i out = b;
-    switch (kAction) {
-      case BlockAction::xorPixels:
-        out = _mm_xor_si128(s, b);
-        break;
-      case BlockAction::orPixels:
-        out = _mm_or_si128(s, b);
-        break;
-      case BlockAction::andPixels:
-        out = _mm_and_si128(s, b);
-        break;
-      case BlockAction::copyPixels:
-        break;
-      case BlockAction::copyInverted:
-        out = _mm_xor_si128(b, _mm_set1_epi8(-1));
-        break;
-    }
-    _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(mask, s), _mm_and_si128(out, mask)));
-  }
-}
-
-// The widest row: 320 pixels shifted by up to 6 bits span 81 bytes, 11 words of 8.
-constexpr unsigned kMaxRowWords = 11;
-
-// Places the rows of a block whose left edge lies `shift` bits (2 x (x mod 4)) into the first
-// screen byte of each row. Rows move as big-endian 64-bit words, shifted into place; a mask per
-// word, the same for every row, keeps every bit outside the block's w pixels as it was (so bits
-// of a foreign block beyond its width never reach the screen). A word may reach up to 7 bytes
-// past the row, which it writes back unchanged; the picture has slack after its last row.
-template <BlockAction kAction>
-void placeRows(uint8_t* screen, const uint8_t* block, const uint8_t* blockEnd, unsigned width,
-               unsigned height, unsigned shift) {
-  const auto rowBytes = static_cast<unsigned>(blockRowBytes(width));
-  const unsigned endBit = shift + 2 * width;  // one past the last bit, from the first byte
-  const unsigned words = (endBit + 63) / 64;
-  if (words <= 2) {
-    placeNarrowRows<kAction>(screen, block, blockEnd, rowBytes, height, shift, endBit);
-    return;
-  }
-  std::array<uint64_t, kMaxRowWords> masks{};
-  for (unsigned c = 0; c < words; ++c) masks[c] = wordMask(shift, endBit, c);
-  std::array<uint8_t, 8 * kMaxRowWords> padded{};  // a last row too close to the storage's end
-  for (unsigned r = 0; r < height; ++r, screen += kBytesPerRow, block += rowBytes) {
-    const uint8_t* src = block;
-    if (static_cast<size_t>(blockEnd - block) < 8 * words) {
-      std::memcpy(padded.data(), block, rowBytes);
-      src = padded.data();
-    }
-    uint64_t previous = 0;
-    for (unsigned c = 0; c < words; ++c) {
-      const uint64_t current = loadBigEndian(src + 8 * c);
-      // (previous << 1) << (63 - shift) is previous << (64 - shift), and 0 for a shift of 0.
-      const uint64_t b = (current >> shift) | ((previous << 1) << (63 - shift));
-      previous = current;
-      const uint64_t s = loadBigEndian(screen + 8 * c);
-      storeBigEndian(screen + 8 * c, (s & ~masks[c]) | (combine(kAction, s, b) & masks[c]));
-    }
-  }
-}
 
 // The point conversion of both operations, inlined into them: as a call, its small result went
 // through the stack in pieces and cost the flight loop a stalled load on every placement.
@@ -231,28 +99,14 @@ void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int 
     raise(error::kIllegalCall);
   }
 
-  uint8_t* screen = surface_.pixels.data() + at.point.y * kBytesPerRow + at.point.x / 4;
-  const uint8_t* rows = storage.data() + kBlockHeaderBytes;
-  const uint8_t* end = storage.data() + storage.size();
-  const unsigned shift = 2 * static_cast<unsigned>(at.point.x % 4);
-  switch (static_cast<BlockAction>(code)) {
-    case BlockAction::xorPixels:
-      placeRows<BlockAction::xorPixels>(screen, rows, end, w, h, shift);
-      break;
-    case BlockAction::orPixels:
-      placeRows<BlockAction::orPixels>(screen, rows, end, w, h, shift);
-      break;
-    case BlockAction::andPixels:
-      placeRows<BlockAction::andPixels>(screen, rows, end, w, h, shift);
-      break;
-    case BlockAction::copyPixels:
-      placeRows<BlockAction::copyPixels>(screen, rows, end, w, h, shift);
-      break;
-    case BlockAction::copyInverted:
-      placeRows<BlockAction::copyInverted>(screen, rows, end, w, h, shift);
-      break;
-  }
-  platform_.surfaceWritten(h * ((shift + 2 * w + 7) / 8));
+  const BlockRows rows{surface_.pixels.data() + at.point.y * kBytesPerRow + at.point.x / 4,
+                       storage.data() + kBlockHeaderBytes,
+                       storage.data() + storage.size(),
+                       w,
+                       h,
+                       2 * static_cast<unsigned>(at.point.x % 4)};
+  placeBlockRows(kFastestRowLoop, static_cast<BlockAction>(code), rows);
+  platform_.surfaceWritten(h * ((rows.shift + 2 * w + 7) / 8));
 }
 
 }  // namespace tavro

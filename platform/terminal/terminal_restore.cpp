@@ -81,9 +81,13 @@ extern "C" void onStop(int signal) {
   const int savedErrno = errno;
   restoreNow();
   // Stopped here as SIGTSTP stops, so that the shell sees the job stopped by it; continued, the
-  // handler is ours again and SIGCONT has told the program to take the terminal again.
+  // handler is ours again and the program takes the terminal again. In an orphaned process group
+  // (started by tmux or sh -c) the kernel discards the stop and the raise returns at once: the
+  // terminal is then taken again at the next poll all the same, never left cooked under the
+  // picture.
   ending_signals::raiseByDefault(signal);
   sigaction(signal, &saved.stopAction, nullptr);
+  saved.continued = 1;
   errno = savedErrno;
 }
 

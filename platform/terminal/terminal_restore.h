@@ -41,7 +41,8 @@ std::vector<int> endingSignals();
 void installSignalHandlers();
 void removeSignalHandlers();
 
-// Whether the program was continued (SIGCONT, after any stop) or the terminal resized since the
+// Whether the program was continued (SIGCONT, after any stop, or a SIGTSTP whose stop the kernel
+// discarded) or the terminal resized since the
 // last call; each call clears what it reports.
 bool continued();
 bool resized();

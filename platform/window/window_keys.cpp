@@ -1,5 +1,6 @@
 #include "platform/window/window_keys.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/cp437.h"
@@ -84,7 +85,8 @@ WindowKeyDown windowKeyDown(SDL_Keycode key, uint16_t modifiers) {
   return {};  // its character, if it has one, comes as text
 }
 
-void windowText(const char* utf8, KeyQueue& out) {
+std::vector<KeyPress> windowText(const char* utf8) {
+  std::vector<KeyPress> out;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p != 0) {
     char32_t c = *p;
@@ -106,19 +108,64 @@ void windowText(const char* utf8, KeyQueue& out) {
     for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p) c = (c << 6) | (*p & 0x3Fu);
     if (more > 0) continue;               // cut short
     if (c < 0x20 || c == 0x7F) continue;  // controls come from the key events
-    if (const std::optional<uint8_t> code = unicodeToCp437(c)) out.push(KeyPress{*code, 0});
+    if (const std::optional<uint8_t> code = unicodeToCp437(c)) out.push_back(KeyPress{*code, 0});
   }
+  return out;
 }
 
-bool WindowKeys::handle(const SDL_Event& event, KeyQueue& out) {
-  if (event.type == SDL_KEYDOWN) {
-    const WindowKeyDown down = windowKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-    textIsTaken_ = down.taken();
-    if (down.key) out.push(*down.key);
-    return down.toggleFullScreen;
+void WindowKeys::down(SDL_Scancode scancode, KeyPress key, WindowKeyTaker& out) {
+  std::erase_if(held_, [&](const Held& h) { return h.scancode == scancode; });
+  held_.push_back({scancode, key});
+  out.keyWentDown(key);
+}
+
+bool WindowKeys::handle(const SDL_Event& event, WindowKeyTaker& out) {
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      const SDL_Scancode scancode = event.key.keysym.scancode;
+      if (event.key.repeat != 0 && !hostRepeats_) {
+        textIsTaken_ = true;  // the repeat's text is no key either
+        return false;
+      }
+      const WindowKeyDown down = windowKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      textIsTaken_ = down.taken();
+      textOf_.reset();
+      if (down.key) {
+        this->down(scancode, *down.key, out);
+      } else if (!down.toggleFullScreen) {
+        textOf_ = scancode;
+      }
+      return down.toggleFullScreen;
+    }
+    case SDL_KEYUP: {
+      const SDL_Scancode scancode = event.key.keysym.scancode;
+      if (textOf_ == scancode) textOf_.reset();
+      const auto h = std::find_if(held_.begin(), held_.end(),
+                                  [&](const Held& k) { return k.scancode == scancode; });
+      if (h != held_.end()) {
+        const KeyPress key = h->key;
+        held_.erase(h);
+        out.keyWentUp(key);
+      }
+      return false;
+    }
+    case SDL_TEXTINPUT: {
+      if (textIsTaken_) return false;
+      const std::vector<KeyPress> keys = windowText(event.text.text);
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        // A key's text: its last character is what the key gives, and repeats while it is held.
+        if (textOf_ && i + 1 == keys.size()) {
+          down(*textOf_, keys[i], out);
+        } else {
+          out.typed(keys[i]);
+        }
+      }
+      textOf_.reset();
+      return false;
+    }
+    default:
+      return false;
   }
-  if (event.type == SDL_TEXTINPUT && !textIsTaken_) windowText(event.text.text, out);
-  return false;
 }
 
 }  // namespace tavro

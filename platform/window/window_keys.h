@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/key_queue.h"
 #include "platform/platform.h"
@@ -25,17 +26,47 @@ struct WindowKeyDown {
 WindowKeyDown windowKeyDown(SDL_Keycode key, uint16_t modifiers);
 
 // Text typed: each character of code page 437 as one key press; the others give nothing.
-void windowText(const char* utf8, KeyQueue& out);
+std::vector<KeyPress> windowText(const char* utf8);
 
-// Feeds the queue from the key and text events in the order they come; text that follows a key
-// taken as a key press (Ctrl+C, Alt+Q) is dropped.
+// Where the key presses go: a key that went down and will come up (it may repeat while held),
+// its coming up, and text typed with no key of its own (an input method's).
+class WindowKeyTaker {
+ public:
+  virtual void keyWentDown(KeyPress key) = 0;
+  virtual void keyWentUp(KeyPress key) = 0;
+  virtual void typed(KeyPress key) = 0;
+
+ protected:
+  ~WindowKeyTaker() = default;
+};
+
+// Turns the key and text events, in the order they come, into key presses and releases. Text
+// that follows a key taken as a key press (Ctrl+C, Alt+Q) is dropped. With `hostRepeats` false,
+// SDL's repeats of a held key are dropped with the text that follows them: the repeat is then
+// timed by whoever takes the keys.
 class WindowKeys {
  public:
+  explicit WindowKeys(bool hostRepeats = true) : hostRepeats_(hostRepeats) {}
+  void keepHostRepeats(bool keep) { hostRepeats_ = keep; }
   // True when the event asks for full screen to be switched.
-  bool handle(const SDL_Event& event, KeyQueue& out);
+  bool handle(const SDL_Event& event, WindowKeyTaker& out);
+  // The keyboard went elsewhere: no key is down any more.
+  void forgetHeldKeys() {
+    held_.clear();
+    textOf_.reset();
+  }
 
  private:
+  struct Held {
+    SDL_Scancode scancode;
+    KeyPress key;
+  };
+  void down(SDL_Scancode scancode, KeyPress key, WindowKeyTaker& out);
+
+  bool hostRepeats_;
   bool textIsTaken_ = false;
+  std::optional<SDL_Scancode> textOf_;  // the key whose text is awaited
+  std::vector<Held> held_;              // the keys down, each with the press it gave
 };
 
 }  // namespace tavro

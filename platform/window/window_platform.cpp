@@ -41,6 +41,10 @@ bool isInvisibleFallback(const char* driver, const char* asked) {
 
 WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
     : PacedPlatform(glyphs, options.pace, std::make_unique<EventClock>(*this)), options_(options) {
+  const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
+  if (!repeat.setting) throw PlatformStartError{repeat.problem};
+  repeatKeys(*repeat.setting);
+  keys_.keepHostRepeats(hostRepeats());
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
@@ -91,7 +95,13 @@ void WindowPlatform::openWindow() {
   changes_.forget();
 }
 
+void WindowPlatform::keysLost() {
+  keys_.forgetHeldKeys();
+  releaseAllKeys();
+}
+
 void WindowPlatform::closeWindow() {
+  keysLost();
   presenter_.reset();
   if (window_ != nullptr) {
     SDL_StopTextInput();
@@ -133,8 +143,9 @@ void WindowPlatform::takeEvents() {
         }
         break;
       case SDL_KEYDOWN:
+      case SDL_KEYUP:
       case SDL_TEXTINPUT:
-        if (window_ != nullptr && keys_.handle(event, keyQueue())) toggleFullScreen();
+        if (window_ != nullptr && keys_.handle(event, *this)) toggleFullScreen();
         break;
       default:
         break;
@@ -169,6 +180,9 @@ void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) 
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       showAgain = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      keysLost();
       break;
     default:
       break;

@@ -26,7 +26,7 @@ inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
 // SDL_VIDEODRIVER (`asked`, may be null).
 bool isInvisibleFallback(const char* driver, const char* asked);
 
-class WindowPlatform final : public PacedPlatform {
+class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
  public:
   struct Options {
     PaceSetting pace;
@@ -68,6 +68,11 @@ class WindowPlatform final : public PacedPlatform {
   // On standard output, the terminal the program was started from.
   void showText(std::string_view text) override;
   void readInput() override { takeEvents(); }
+  void keyWentDown(KeyPress key) override { keyDown(key); }
+  void keyWentUp(KeyPress key) override { keyUp(key); }
+  void typed(KeyPress key) override { keyQueue().push(key); }
+  // The keyboard went to another window, or this one closes: no key of ours is held.
+  void keysLost();
   void endRun() override { SDL_Quit(); }
 
   void openWindow();

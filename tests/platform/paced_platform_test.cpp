@@ -28,12 +28,18 @@ class FakeClock : public Clock {
 
 class RecordingBackend final : public PacedPlatform {
  public:
-  explicit RecordingBackend(PaceSetting pace = {})
-      : PacedPlatform(glyphs_, pace, std::make_unique<FakeClock>()) {}
+  explicit RecordingBackend(PaceSetting pace = {}) : RecordingBackend(pace, new FakeClock) {}
 
   using PacedPlatform::polls;
 
   static void fail(const std::string& line) { endAfterFailure(line); }
+  // The host's key events, as a backend that sees releases passes them on.
+  void down(KeyPress k) { keyDown(k); }
+  void up(KeyPress k) { keyUp(k); }
+  void lostKeyboard() { releaseAllKeys(); }
+  void repeat(RepeatSetting s) { repeatKeys(s); }
+  nanoseconds now() { return clock_.now(); }
+  void stall(nanoseconds d) { clock_.sleepFor(d); }
 
   std::vector<std::string> calls;
   std::vector<KeyPress> waiting;     // taken into the queue at the next read
@@ -63,7 +69,11 @@ class RecordingBackend final : public PacedPlatform {
     if (spoil) spoil();
   }
 
+  RecordingBackend(PaceSetting pace, FakeClock* clock)
+      : PacedPlatform(glyphs_, pace, std::unique_ptr<Clock>(clock)), clock_(*clock) {}
+
   static inline const GlyphSet glyphs_{};
+  FakeClock& clock_;
 };
 
 long count(const std::vector<std::string>& calls, const std::string& prefix) {
@@ -141,6 +151,57 @@ TEST(PacedPlatform, KeysWaitInTheFifteenKeyQueueInOrder) {
   std::string got;
   while (const std::optional<KeyPress> k = b.takeKey()) got += static_cast<char>(k->character);
   EXPECT_EQ(got, "abcdefghijklmno");
+}
+
+// Polls as the flight loop does until `span` has passed on the clock; the presses it takes.
+std::string pollFor(RecordingBackend& b, nanoseconds span) {
+  std::string got;
+  const nanoseconds end = b.now() + span;
+  while (b.now() < end) {
+    if (const std::optional<KeyPress> k = b.takeKey()) got += static_cast<char>(k->character);
+  }
+  return got;
+}
+
+TEST(PacedPlatform, AHeldKeyRepeatsAtThePcsRateOnTheClock) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    RepeatSetting setting;
+    bool focusLost;  // the keyboard lost after 1 s instead of the release after 2 s
+    std::string taken;
+  } cases[] = {
+      // The press, then repeats at 0.5 s and 16 beats of 91.7 ms after it (1.97 s).
+      {"pc, held 2 s", RepeatSetting::pc, false, std::string(18, 'p')},
+      {"pc, focus lost after 1 s", RepeatSetting::pc, true, std::string(7, 'p')},
+      // The host's repeats would come as presses of their own; the base adds none.
+      {"host", RepeatSetting::host, false, "p"},
+  };
+  for (const auto& c : cases) {
+    RecordingBackend b;
+    b.repeat(c.setting);
+    b.down(KeyPress{'p', 0});
+    std::string taken = pollFor(b, c.focusLost ? 1s : 2s);
+    if (c.focusLost) {
+      b.lostKeyboard();
+    } else {
+      b.up(KeyPress{'p', 0});
+    }
+    taken += pollFor(b, 3s);
+    EXPECT_EQ(taken, c.taken) << c.what;
+  }
+}
+
+TEST(PacedPlatform, RepeatsShareTheFifteenKeyQueue) {
+  using namespace std::chrono_literals;
+  RecordingBackend b;
+  b.down(KeyPress{'q', 0});
+  // Nobody polls for 3 s: the queue fills with the press and its repeats, and keeps no more.
+  b.stall(3s);
+  b.up(KeyPress{'q', 0});
+  std::string got;
+  while (const std::optional<KeyPress> k = b.takeKey()) got += static_cast<char>(k->character);
+  EXPECT_EQ(got, std::string(KeyQueue::kCapacity, 'q'));
 }
 
 // The pacer wakes at the refreshes; input is read at the first poll after each, so a key that

@@ -40,8 +40,12 @@ class CountingPlatform final : public Platform {
   const GlyphSet& glyphs() override { return inner_.glyphs(); }
   std::optional<KeyPress> takeKey() override {
     if (++passes_ % kPassesPerReport == 0 && reportPasses_) reportPasses_(passes_);
-    return inner_.takeKey();
+    const std::optional<KeyPress> key = inner_.takeKey();
+    if (key) ++keys_;
+    return key;
   }
+  // The key presses the program has taken so far.
+  uint64_t keysTaken() const { return keys_; }
   [[noreturn]] void exit(int status, EndReason reason) override {
     inner_.exit(status, reason);
     std::abort();  // not reached: the backend's exit ends the process
@@ -51,6 +55,7 @@ class CountingPlatform final : public Platform {
   Platform& inner_;
   std::function<void(uint64_t)> reportPasses_;
   uint64_t passes_ = 0;
+  uint64_t keys_ = 0;
 };
 
 }  // namespace tavro::testing

@@ -59,8 +59,11 @@ struct EntryCase {
 };
 
 TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
-  const std::vector<std::pair<std::string, std::string>> noDisplay = {
-      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TAVRO_DISPLAY", ""}, {"TAVRO_SPEED", ""}};
+  const std::vector<std::pair<std::string, std::string>> noDisplay = {{"DISPLAY", ""},
+                                                                      {"WAYLAND_DISPLAY", ""},
+                                                                      {"TAVRO_DISPLAY", ""},
+                                                                      {"TAVRO_SPEED", ""},
+                                                                      {"TAVRO_REPEAT", ""}};
   const auto with = [&](std::vector<std::pair<std::string, std::string>> more) {
     std::vector<std::pair<std::string, std::string>> all = noDisplay;
     all.insert(all.end(), more.begin(), more.end());
@@ -73,6 +76,7 @@ TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
       {"a short form", "-h", noDisplay, 2, "usage:"},
       {"a bad speed", "", with({{"TAVRO_SPEED", "fast"}}), 2, "TAVRO_SPEED=fast"},
       {"a zero speed", "", with({{"TAVRO_SPEED", "0"}}), 2, "TAVRO_SPEED=0"},
+      {"a bad repeat", "", with({{"TAVRO_REPEAT", "fast"}}), 2, "TAVRO_REPEAT=fast: use pc"},
       {"an unknown display", "", with({{"TAVRO_DISPLAY", "sdl"}}), 2, "TAVRO_DISPLAY=sdl"},
       {"no display and no terminal", "", noDisplay, 1, "no display"},
       {"the terminal forced, but there is none", "", with({{"TAVRO_DISPLAY", "terminal"}}), 1,

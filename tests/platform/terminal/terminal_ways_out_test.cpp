@@ -126,6 +126,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"TTIN", SIGTTIN, false}, StopCase{"TTOU", SIGTTOU, false}),
     [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.name); });
 
+// Started straight from a process outside its session (tmux, sh -c), the program's process group
+// is orphaned and the kernel discards the stop of SIGTSTP: the terminal, given back for the stop,
+// is taken again at once, and the program flies on in it.
+TEST(TerminalOrphanedStop, SigtstpThatDoesNotStopTakesTheTerminalAgain) {
+  PtySession s(kProbe, {"keys"}, terminalOptions(80, 25, true));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.reportsContain("ready\n")) << s.output();
+  const std::size_t before = s.output().size();
+  kill(s.pid(), SIGTSTP);
+  // Given back for the stop, then taken again: the alternate screen entered after it was left.
+  ASSERT_TRUE(s.readUntil([&] {
+    const std::size_t left = s.output().find(kMainScreen, before);
+    return left != std::string::npos &&
+           s.output().find(kAlternateScreen, left) != std::string::npos &&
+           rawWithoutEcho(s.modesNow());
+  })) << "not taken again: "
+      << ::testing::PrintToString(s.output().substr(before));
+  EXPECT_NE(processState(s.pid()), 'T');
+  s.send("p");
+  EXPECT_TRUE(s.reportsContain("112 0\n"));
+  s.send("x");
+  const std::optional<int> status = s.wait();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
 // Signals ignored by whoever started the program (nohup, a shell's background job) stay
 // ignored: the program flies on, and x ends it as always.
 TEST(TerminalIgnoredSignals, StayIgnored) {

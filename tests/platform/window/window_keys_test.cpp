@@ -139,7 +139,105 @@ TEST_F(WindowBackend, SynthesisedEventsGiveThePcKeyPresses) {
   for (const EventCase& c : kEventCases) {
     for (const Ev& e : c.events) push(e);
     EXPECT_EQ(takeAll(), c.expected) << c.what;
+    // Every key up again (the synthesised keys share one scancode), so that none repeats on.
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.windowID = SDL_GetWindowID(platform.window());
+    ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+    EXPECT_EQ(takeAll(), std::vector<KeyPress>{}) << c.what;
   }
+}
+
+// What the keys give, as the paced base would be told: "down p", "up p", "typed p".
+class TakerLog final : public WindowKeyTaker {
+ public:
+  std::vector<std::string> log;
+
+ private:
+  void keyWentDown(KeyPress k) override { log.push_back("down " + name(k)); }
+  void keyWentUp(KeyPress k) override { log.push_back("up " + name(k)); }
+  void typed(KeyPress k) override { log.push_back("typed " + name(k)); }
+  static std::string name(KeyPress k) {
+    return k.character != 0 ? std::string(1, static_cast<char>(k.character))
+                            : "scan " + std::to_string(k.scanCode);
+  }
+};
+
+// A key event as SDL sends it: down or up, its scancode and keycode, whether it is SDL's repeat.
+SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode key, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = key;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+SDL_Event textEvent(const char* t) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, t, sizeof e.text.text - 1);
+  return e;
+}
+
+TEST(WindowKeys, KeysGoDownAndUpAndTheHostsRepeatsAreDroppedUnlessKept) {
+  const SDL_Event pDown = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_p);
+  const SDL_Event pAgain = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_p, true);
+  const SDL_Event pUp = keyEvent(SDL_KEYUP, SDL_SCANCODE_P, SDLK_p);
+  const SDL_Event p = textEvent("p");
+  const SDL_Event upDown = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP);
+  const SDL_Event upAgain = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, true);
+  const SDL_Event upUp = keyEvent(SDL_KEYUP, SDL_SCANCODE_UP, SDLK_UP);
+  const SDL_Event oDown = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_O, SDLK_o);
+  const SDL_Event oUp = keyEvent(SDL_KEYUP, SDL_SCANCODE_O, SDLK_o);
+  const SDL_Event shiftDown = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+  const SDL_Event shiftUp = keyEvent(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+  const struct {
+    const char* what;
+    bool hostRepeats;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"a letter held: the host's repeats and their text dropped",
+       false,
+       {pDown, p, pAgain, p, pAgain, p, pUp},
+       {"down p", "up p"}},
+      {"the host's repeats kept", true, {pDown, p, pAgain, p, pUp}, {"down p", "down p", "up p"}},
+      {"a cursor key held",
+       false,
+       {upDown, upAgain, upAgain, upUp},
+       {"down scan 72", "up scan 72"}},
+      {"two keys held, released in the other order",
+       false,
+       {pDown, p, oDown, textEvent("o"), pUp, oUp},
+       {"down p", "down o", "up p", "up o"}},
+      {"a shifted letter comes up as it went down",
+       false,
+       {shiftDown, keyEvent(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x), textEvent("X"), shiftUp,
+        keyEvent(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x)},
+       {"down X", "up X"}},
+      {"text with no key of its own is typed", false, {textEvent("ab")}, {"typed a", "typed b"}},
+      {"a key's text of two characters: the last is the key's",
+       false,
+       {pDown, textEvent("op"), pUp},
+       {"typed o", "down p", "up p"}},
+      {"a key that gives nothing comes up as nothing", false, {shiftDown, shiftUp, pUp}, {}},
+  };
+  for (const auto& c : cases) {
+    WindowKeys keys(c.hostRepeats);
+    TakerLog taker;
+    for (const SDL_Event& e : c.events) EXPECT_FALSE(keys.handle(e, taker)) << c.what;
+    EXPECT_EQ(taker.log, c.log) << c.what;
+  }
+}
+
+TEST(WindowKeys, ForgottenKeysComeUpAsNothing) {
+  WindowKeys keys(false);
+  TakerLog taker;
+  keys.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_p), taker);
+  keys.handle(textEvent("p"), taker);
+  keys.forgetHeldKeys();
+  keys.handle(keyEvent(SDL_KEYUP, SDL_SCANCODE_P, SDLK_p), taker);
+  EXPECT_EQ(taker.log, std::vector<std::string>{"down p"});
 }
 
 TEST_F(WindowBackend, FifteenKeysWaitAndTheRestAreDropped) {

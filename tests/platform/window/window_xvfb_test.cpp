@@ -111,11 +111,12 @@ std::pair<int, int> windowSize(const XvfbSession& x, const std::string& window) 
   return {w, h};
 }
 
-// The probe's last whole report: passes, refreshes, pictures shown.
+// The probe's last whole report: passes, refreshes, pictures shown, keys taken.
 struct Counts {
   long passes = -1;
   long refreshes = -1;
   long shown = -1;
+  long keys = -1;
 };
 Counts lastCounts(Child& probe) {
   const std::string& all = probe.reports();
@@ -126,6 +127,9 @@ Counts lastCounts(Child& probe) {
   std::istringstream in(all.substr(start, end - start));
   std::string word;
   in >> word >> c.passes >> word >> c.refreshes >> word >> c.shown;
+  while (in >> word && word != "keys") {
+  }
+  in >> c.keys;
   return c;
 }
 
@@ -272,6 +276,69 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
     EXPECT_TRUE(showsInTime(x_, window, false, probe.get()));
     EXPECT_GT(countsOnce(*probe, [&](const Counts& n) { return n.shown > hidden.shown; }).shown,
               hidden.shown);
+  }
+}
+
+// X's own repeat, as `xset q` tells it: the delay in milliseconds and the repeats a second.
+std::pair<int, int> xRepeat(const XvfbSession& x) {
+  std::istringstream in(x.run("xset q"));
+  std::string word;
+  int delay = 0, rate = 0;
+  while (in >> word) {
+    if (word == "delay:") in >> delay;
+    if (word == "rate:") in >> rate;
+  }
+  return {delay, rate};
+}
+
+// A key held for 2 s with X's repeat on: the program takes the press and the PC keyboard's
+// repeats (after 0.5 s, then every 91.7 ms: 18), or with TAVRO_REPEAT=host X's own; the
+// keyboard lost after 1 s stops the repeat there (7).
+TEST_F(WindowUnderXvfb, AHeldKeyRepeatsAtThePcsRateUnlessTheHostsIsAsked) {
+  x_.run("xset r on");
+  const auto [delay, rate] = xRepeat(x_);
+  ASSERT_GT(rate, 0) << "xset q tells no repeat rate (x11-xserver-utils)";
+  const long hostCount = 2 + (2000 - delay) * rate / 1000;  // the press, the first, the rest
+  const struct {
+    const char* what;
+    std::optional<std::string> repeat;
+    bool focusLost;
+    long keys;
+    long give;  // either way: the hold's length is timed by this test and xdotool
+  } cases[] = {
+      {"the PC's", std::nullopt, false, 18, 1},
+      {"the PC's, pc asked", "pc", false, 18, 1},
+      {"the PC's, the keyboard lost after 1 s", std::nullopt, true, 7, 1},
+      {"the host's", "host", false, hostCount, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Environment environment = on(x_);
+    environment.push_back({"TAVRO_REPEAT", c.repeat});
+    Child probe({kProbe, "fly"}, environment, x_.dir().file("out.txt"), x_.dir().file("err.txt"),
+                true);
+    const std::string window = x_.windowOf(probe.pid());
+    ASSERT_FALSE(window.empty()) << err();
+    ASSERT_TRUE(showsInTime(x_, window, false, &probe));
+    // Another window to give the keyboard to, opened before this one takes it.
+    std::unique_ptr<Child> other;
+    if (c.focusLost) {
+      other = start({kProgram});
+      ASSERT_FALSE(x_.windowOf(other->pid()).empty()) << err();
+    }
+    x_.run("xdotool windowfocus --sync " + window);
+    ASSERT_EQ(countsOnce(probe, [](const Counts& n) { return n.keys >= 0; }).keys, 0);
+    x_.run("xdotool keydown p");
+    std::this_thread::sleep_for(c.focusLost ? 1s : 2s);
+    if (c.focusLost) {
+      x_.run("xdotool windowfocus --sync " + x_.windowOf(other->pid()));
+      std::this_thread::sleep_for(1s);
+    }
+    x_.run("xdotool keyup p");
+    const long upAt = lastCounts(probe).passes;
+    const Counts after = countsOnce(probe, [&](const Counts& n) { return n.passes > upAt + 400; });
+    EXPECT_GT(after.passes, upAt + 400) << "the flight stopped";
+    EXPECT_NEAR(after.keys, c.keys, c.give);
   }
 }
 

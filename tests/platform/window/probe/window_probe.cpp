@@ -1,9 +1,9 @@
 // Drives the window backend with the program itself, for the window tests and benchmarks: paced
 // by TAVRO_SPEED as tavro is, with every poll counted. Every 20 passes it reports on file
-// descriptor 3 "passes N refreshes R shown S KIND": the passes so far, the display's refresh
-// moments, the pictures the window has shown in them and how it shows them (surface or
-// renderer), so that what it reports never mixes with what the program writes. The reader must
-// keep reading: a full pipe stops the program.
+// descriptor 3 "passes N refreshes R shown S KIND keys K": the passes so far, the display's
+// refresh moments, the pictures the window has shown in them, how it shows them (surface or
+// renderer) and the key presses the program has taken, so that what it reports never mixes with
+// what the program writes. The reader must keep reading: a full pipe stops the program.
 //
 //   window_probe fly             the window's own surface where it can be had
 //   window_probe fly renderer    through an SDL renderer always
@@ -30,10 +30,11 @@ using testing::CountingPlatform;
 using testing::report;
 
 // What the window has shown by the time of `passes` polls.
-void reportWindow(const WindowPlatform& window, uint64_t passes) {
+void reportWindow(const WindowPlatform& window, uint64_t passes, uint64_t keys) {
   report("passes " + std::to_string(passes) + " refreshes " +
          std::to_string(window.refreshMoments()) + " shown " +
-         std::to_string(window.picturesShown()) + " " + window.presenterKind());
+         std::to_string(window.picturesShown()) + " " + window.presenterKind() + " keys " +
+         std::to_string(keys));
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   try {
     static WindowPlatform window(glyphs, WindowPlatform::Options{*pace.setting, renderer});
     static CountingPlatform counted(window, [reporting](uint64_t passes) {
-      if (reporting) reportWindow(window, passes);
+      if (reporting) reportWindow(window, passes, counted.keysTaken());
     });
     runProgram(counted);
   } catch (const PlatformStartError& e) {

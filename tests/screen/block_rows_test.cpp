@@ -1,0 +1,126 @@
+// Every row loop of block placement on its own, against the pixel-by-pixel reference: the plain
+// loop runs here on every target, the SSE2 loop where the target has it.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "screen/block_rows.h"
+#include "screen/display_surface.h"
+#include "support/reference_block.h"
+
+namespace tavro {
+namespace {
+
+using testing::blockPixel;
+using testing::placedPixel;
+
+struct Loop {
+  RowLoop loop;
+  const char* name;
+};
+std::vector<Loop> rowLoops() {
+  std::vector<Loop> loops{{RowLoop::plain, "plain"}};
+  if (kHasSse2Rows) loops.push_back({RowLoop::sse2, "sse2"});
+  return loops;
+}
+
+// A block of random rows whose storage ends right after its last row, so that a loop reading
+// past it shows under the sanitizers; the bits beyond the width are random too, as in a block
+// made by hand, and must never reach the screen.
+std::vector<uint8_t> randomBlock(std::mt19937& rng, unsigned width, unsigned height) {
+  std::vector<uint8_t> block(blockBytes(width, height));
+  block[0] = static_cast<uint8_t>(width);
+  block[1] = static_cast<uint8_t>(width >> 8);
+  block[2] = static_cast<uint8_t>(height);
+  block[3] = static_cast<uint8_t>(height >> 8);
+  for (size_t i = kBlockHeaderBytes; i < block.size(); ++i) block[i] = static_cast<uint8_t>(rng());
+  return block;
+}
+
+DisplaySurface randomPicture(std::mt19937& rng) {
+  DisplaySurface s;
+  for (uint8_t& b : s.pixels) b = static_cast<uint8_t>(rng());
+  return s;
+}
+
+// Places `block` at (x, y) on `s` through `loop`, as a checked placement hands it over.
+void placeThrough(RowLoop loop, DisplaySurface& s, int x, int y, const std::vector<uint8_t>& block,
+                  BlockAction action) {
+  const BlockRows rows{s.pixels.data() + y * kBytesPerRow + x / 4,
+                       block.data() + kBlockHeaderBytes,
+                       block.data() + block.size(),
+                       blockWidth(block),
+                       blockHeight(block),
+                       2 * static_cast<unsigned>(x % 4)};
+  placeBlockRows(loop, action, rows);
+}
+
+// Every pixel of the picture, and every byte of the slack after it, as the reference has it.
+::testing::AssertionResult placedAsTheReference(const DisplaySurface& before,
+                                                const DisplaySurface& after, int x, int y,
+                                                const std::vector<uint8_t>& block, int action) {
+  const int w = static_cast<int>(blockWidth(block));
+  const int h = static_cast<int>(blockHeight(block));
+  for (int py = 0; py < kScreenHeight; ++py) {
+    for (int px = 0; px < kScreenWidth; ++px) {
+      uint8_t expected = pixelAt(before, px, py);
+      if (px >= x && px < x + w && py >= y && py < y + h) {
+        expected = placedPixel(
+            action, expected,
+            blockPixel(block, static_cast<unsigned>(px - x), static_cast<unsigned>(py - y)));
+      }
+      if (pixelAt(after, px, py) != expected) {
+        return ::testing::AssertionFailure() << "pixel " << px << "," << py;
+      }
+    }
+  }
+  for (size_t i = kPixelBytes; i < before.pixels.size(); ++i) {
+    if (after.pixels[i] != before.pixels[i]) return ::testing::AssertionFailure() << "slack " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(RowLoops, EveryActionAlignmentAndWidthMatchesThePixelReference) {
+  std::mt19937 rng(11);
+  for (const Loop& l : rowLoops()) {
+    for (int action = 0; action <= 4; ++action) {
+      for (int alignment = 0; alignment < 4; ++alignment) {
+        for (unsigned width : {1u, 2u, 3u, 4u, 5u, 38u, 40u, 57u, 58u, 61u, 62u, 64u, 100u, 317u}) {
+          if (alignment + width > kScreenWidth) continue;
+          const std::vector<uint8_t> block = randomBlock(rng, width, 5);
+          DisplaySurface s = randomPicture(rng);
+          const DisplaySurface before = s;
+          const int x = (width > 100 ? 0 : 200) + alignment;
+          placeThrough(l.loop, s, x, 195, block, static_cast<BlockAction>(action));
+          EXPECT_TRUE(placedAsTheReference(before, s, x, 195, block, action))
+              << l.name << " action " << action << " x " << x << " width " << width;
+        }
+      }
+    }
+  }
+}
+
+TEST(RowLoops, RandomPlacementsMatchThePixelReference) {
+  std::mt19937 rng(12);
+  for (const Loop& l : rowLoops()) {
+    for (int i = 0; i < 400; ++i) {
+      const unsigned width = 1 + rng() % (i % 2 == 0 ? 64 : kScreenWidth);
+      const unsigned height = 1 + rng() % 40;
+      const int x = static_cast<int>(rng() % (kScreenWidth - width + 1));
+      const int y = static_cast<int>(rng() % (kScreenHeight - height + 1));
+      const int action = static_cast<int>(rng() % 5);
+      const std::vector<uint8_t> block = randomBlock(rng, width, height);
+      DisplaySurface s = randomPicture(rng);
+      const DisplaySurface before = s;
+      placeThrough(l.loop, s, x, y, block, static_cast<BlockAction>(action));
+      ASSERT_TRUE(placedAsTheReference(before, s, x, y, block, action))
+          << l.name << " action " << action << " at " << x << "," << y << " size " << width << " x "
+          << height;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavro
