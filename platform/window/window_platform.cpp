@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend_start.h"
 #include "platform/cp437.h"
-#include "platform/display_choice.h"
 #include "platform/fp_environment.h"
 #include "platform/window/video_start.h"
 #include "platform/window/window_layout.h"
