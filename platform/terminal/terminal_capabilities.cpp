@@ -103,9 +103,10 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& given, const TerminalSize
   }
   g.tmuxPassthrough = multiplexer == Multiplexer::tmux && g.protocol != GraphicsProtocol::cells;
   if (!cellKnown) {
-    // Only the shape matters to kitty; a forced sixel is drawn at this guess.
-    g.cellWidth = 10;
-    g.cellHeight = 20;
+    // Only the shape matters to kitty; a forced sixel is drawn at this guess, which a terminal of
+    // thousands of cells holds to a real screen too.
+    g.cellWidth = std::min(10, kMostPixels / std::max(window.columns, 1));
+    g.cellHeight = std::min(20, kMostPixels / std::max(window.rows, 1));
   }
   if (g.protocol == GraphicsProtocol::sixel) {
     g.mostWidth = answers.sixelMostWidth > 0 ? answers.sixelMostWidth : kDefaultSixelMost;

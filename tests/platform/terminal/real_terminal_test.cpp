@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,47 @@ class Process {
  private:
   pid_t pid_ = -1;
 };
+
+// An X server of the test's own; `display` is its name once it takes connections, empty when it
+// did not start. The server finds a free display itself (-displayfd) and writes its number once
+// it takes connections: tests that run at the same time never share one. A black root (-br):
+// the picture is what is not black. No reset (-noreset): a server that resets when its last
+// client leaves (one of the test's xdotool runs) closes the terminal's connection while it is
+// still being set up, and the terminal finds no display.
+std::unique_ptr<Process> startX(TempDir& dir, std::string& display) {
+  auto x = std::make_unique<Process>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br",
+                               "-nolisten", "tcp", "-noreset"},
+      std::vector<std::pair<std::string, std::string>>{}, dir.file("xvfb.log"),
+      dir.file("xvfb.out"));
+  display.clear();
+  waitFor(
+      [&] {
+        const std::string number = readFile(dir.file("xvfb.out"));
+        if (number.empty() || number.back() != '\n') return false;
+        display = ":" + number.substr(0, number.size() - 1);
+        return true;
+      },
+      10s);
+  return x;
+}
+
+// The terminal's window, by its process id; empty when none showed within 20 s.
+std::string windowOf(const Process& terminal, const std::string& env, TempDir& dir) {
+  std::string window;
+  waitFor(
+      [&] {
+        const std::string out = dir.file("window");
+        std::system((env + "xdotool search --onlyvisible --pid " + std::to_string(terminal.pid()) +
+                     " > '" + out + "' 2>/dev/null")
+                        .c_str());
+        window = readFile(out);
+        window = window.substr(0, window.find('\n'));
+        return !window.empty();
+      },
+      20s);
+  return window;
+}
 
 struct Shot {
   int width = 0;
@@ -261,24 +303,9 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
   ASSERT_EQ(title.size(), 320u * 200u);
   ASSERT_NE(title, moved);
 
-  // The server finds a free display itself (-displayfd) and writes its number once it takes
-  // connections: tests that run at the same time never share one. A black root (-br): the
-  // picture is what is not black. No reset (-noreset): a server that resets when its last client
-  // leaves (one of the test's xdotool runs) closes the terminal's connection while it is still
-  // being set up, and the terminal finds no display.
-  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp",
-             "-noreset"},
-            {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
   std::string display;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::string number = readFile(dir.file("xvfb.out"));
-        if (number.empty() || number.back() != '\n') return false;
-        display = ":" + number.substr(0, number.size() - 1);
-        return true;
-      },
-      10s))
-      << readFile(dir.file("xvfb.log"));
+  const std::unique_ptr<Process> x = startX(dir, display);
+  ASSERT_FALSE(display.empty()) << readFile(dir.file("xvfb.log"));
   const std::string env = "DISPLAY=" + display + " ";
 
   const std::string script = dir.write(
@@ -290,20 +317,8 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
   Process terminal(kind.command(script),
                    {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
                    dir.file("terminal.log"));
-  // The terminal's window, by its process id.
-  std::string window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::string out = dir.file("window");
-        std::system((env + "xdotool search --onlyvisible --pid " + std::to_string(terminal.pid()) +
-                     " > '" + out + "' 2>/dev/null")
-                        .c_str());
-        window = readFile(out);
-        window = window.substr(0, window.find('\n'));
-        return !window.empty();
-      },
-      20s))
-      << readFile(dir.file("terminal.log"));
+  const std::string window = windowOf(terminal, env, dir);
+  ASSERT_FALSE(window.empty()) << readFile(dir.file("terminal.log"));
 
   // Screenshots until the picture is there, at least `leastWidth` pixels wide, and, the
   // helicopter's rotors turning, one shows the frame of the reference; at most 60 s: under the
@@ -396,19 +411,9 @@ TEST_P(RealTerminalTmux, LeavesThePaneTitleAsItWasFliesAndEndsWithX) {
   const std::vector<uint32_t> title = readPngRgb(dir.file("title.png"));
   ASSERT_EQ(title.size(), 320u * 200u);
 
-  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp",
-             "-noreset"},
-            {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
   std::string display;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::string number = readFile(dir.file("xvfb.out"));
-        if (number.empty() || number.back() != '\n') return false;
-        display = ":" + number.substr(0, number.size() - 1);
-        return true;
-      },
-      10s))
-      << readFile(dir.file("xvfb.log"));
+  const std::unique_ptr<Process> x = startX(dir, display);
+  ASSERT_FALSE(display.empty()) << readFile(dir.file("xvfb.log"));
   const std::string env = "DISPLAY=" + display + " ";
 
   // A tmux server of the test's own (its own socket), ended by its own command.
@@ -439,18 +444,8 @@ TEST_P(RealTerminalTmux, LeavesThePaneTitleAsItWasFliesAndEndsWithX) {
   const std::string before = readFile(title0);
   ASSERT_FALSE(before.empty());
 
-  std::string window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::string out = dir.file("window");
-        std::system((env + "xdotool search --onlyvisible --pid " + std::to_string(terminal.pid()) +
-                     " > '" + out + "' 2>/dev/null")
-                        .c_str());
-        window = readFile(out);
-        window = window.substr(0, window.find('\n'));
-        return !window.empty();
-      },
-      20s));
+  const std::string window = windowOf(terminal, env, dir);
+  ASSERT_FALSE(window.empty());
   if (c.passthrough) {
     // The exact picture, drawn through the passthrough by the terminal outside (tmux's status
     // line is off: the picture is all that is not black).
@@ -498,6 +493,65 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalTmux,
                            return std::string(p.param.kind.name) +
                                   (p.param.passthrough ? "Passthrough" : "");
                          });
+
+// A key held in kitty, whose keyboard protocol reports presses, repeats and releases: p held
+// for 2 s (xdotool keydown, keyup) types 1 + 1500 / 91.7 times at the PC's rate, the terminal's
+// own repeats dropped; with TAVRO_REPEAT=host, as often as X repeats it (xset's delay and rate).
+TEST(RealTerminalKitty, AHeldKeyRepeatsAtThePcsRateOrTheHosts) {
+  for (const std::string& program :
+       {std::string("Xvfb"), std::string("kitty"), std::string("xdotool"), std::string("xset")}) {
+    if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  for (const bool host : {false, true}) {
+    TempDir dir;
+    std::string display;
+    const std::unique_ptr<Process> x = startX(dir, display);
+    ASSERT_FALSE(display.empty()) << readFile(dir.file("xvfb.log"));
+    const std::string env = "DISPLAY=" + display + " ";
+    // X's repeat, as the server has it.
+    ASSERT_EQ(std::system((env + "xset q > '" + dir.file("xset") + "'").c_str()), 0);
+    int delay = 0, rate = 0;
+    const std::string xset = readFile(dir.file("xset"));
+    const std::size_t at = xset.find("auto repeat delay:");
+    ASSERT_NE(at, std::string::npos) << xset;
+    ASSERT_EQ(
+        std::sscanf(xset.c_str() + at, "auto repeat delay: %d repeat rate: %d", &delay, &rate), 2)
+        << xset;
+    ASSERT_GT(rate, 0);
+    const std::string script =
+        dir.write("run.sh", std::string("TAVRO_REPEAT=") + (host ? "host" : "pc") +
+                                " TAVRO_DISPLAY=terminal '" + TAVRO_BINARY_DIR +
+                                "/terminal_probe' keys 3> '" + dir.file("reports") + "' 2> '" +
+                                dir.file("stderr") + "'\n" + "echo $? > '" + dir.file("status") +
+                                "'\n" + "exec sleep 600\n");
+    Process terminal(kittyCommand(script),
+                     {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
+                     dir.file("terminal.log"));
+    const std::string window = windowOf(terminal, env, dir);
+    ASSERT_FALSE(window.empty()) << readFile(dir.file("terminal.log"));
+    ASSERT_TRUE(waitFor(
+        [&] { return readFile(dir.file("reports")).find("ready\n") != std::string::npos; }, 20s))
+        << readFile(dir.file("stderr"));
+    std::system((env + "xdotool mousemove 300 200 windowfocus --sync " + window).c_str());
+    std::system((env + "xdotool keydown p sleep 2 keyup p").c_str());
+    std::this_thread::sleep_for(500ms);
+    std::system((env + "xdotool key x").c_str());
+    ASSERT_TRUE(waitFor([&] { return ::access(dir.file("status").c_str(), F_OK) == 0; }, 10s))
+        << "the probe did not end";
+    EXPECT_EQ(readFile(dir.file("status")), "0\n") << readFile(dir.file("stderr"));
+    const std::string reports = readFile(dir.file("reports"));
+    int presses = 0;
+    for (std::size_t p = reports.find("112 0\n"); p != std::string::npos;
+         p = reports.find("112 0\n", p + 1)) {
+      ++presses;
+    }
+    const int expected = host ? 1 + (2000 - delay) * rate / 1000 : 1 + 1500 * 109 / 10000;
+    EXPECT_NEAR(presses, expected, host ? 2 : 1)
+        << (host ? "host" : "pc") << ": X's delay " << delay << " ms, rate " << rate;
+    std::printf("%s repeat: p held 2 s typed %d times (expected %d)\n", host ? "host" : "pc",
+                presses, expected);
+  }
+}
 
 }  // namespace
 }  // namespace tavro
