@@ -17,7 +17,9 @@
 #include "flight/program.h"
 #include "platform/glyphs.h"
 #include "platform/key_repeat.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
+#include "platform/standard_output.h"
 #include "tavro_version.h"
 
 namespace {
@@ -35,6 +37,7 @@ int fail(const std::string& line, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::vector<DisplayOption> options = displayOptions();
   const EntrySettings settings = readEntrySettings(arguments, options, std::getenv);
@@ -68,16 +71,28 @@ int main(int argc, char** argv) {
   // The recording's file before the display too: one that cannot be written is said at once.
   std::optional<LiveRecording> recording;
   if (settings.record) {
-    recording.emplace(*settings.record);
+    recording.emplace(*settings.record, settings.recordLabel);
     if (!recording->ok()) {
       return fail(settings.recordLabel + ": cannot write '" + *settings.record +
                       "': " + recording->problem(),
                   kUsageStatus);
     }
   }
+  std::optional<KeysOut> keys;
+  if (const KeysOutSettingChoice out = parseKeysOutSetting(std::getenv(kKeysOutSetting));
+      out.file) {
+    keys.emplace(*out.file);
+    if (!keys->ok()) {
+      return fail(
+          std::string(kKeysOutSetting) + ": cannot write '" + *out.file + "': " + keys->problem(),
+          kUsageStatus);
+    }
+  }
   std::string problems;
   const std::unique_ptr<Platform> platform = startFirstDisplay(
-      plan.candidates, {*glyphs, settings.pace, recording ? &*recording : nullptr}, problems);
+      plan.candidates,
+      {*glyphs, settings.pace, recording ? &*recording : nullptr, keys ? &*keys : nullptr},
+      problems);
   if (!platform) return fail(problems, kCannotStartStatus);
   runProgram(*platform);  // never returns
 }

@@ -1,13 +1,19 @@
 // Files that the program and its tools write, written so that a failure never destroys what was
-// there: a regular file is written to a temporary file in the same folder and renamed over the
-// target only when complete; anything else (a device, a FIFO, standard output reached through
-// /proc/self/fd) is written in place. Nothing the writer did not create is ever unlinked.
+// there: a regular file, wherever it lies, is written to a temporary file in the same folder and
+// renamed over the target only when complete; a character device, a FIFO, a socket and the
+// process's own descriptors (/dev/stdout, /proc/self/fd/N) are written in place. A file is
+// refused where a plain open for writing would refuse it, and written in place (opened and
+// truncated) where a plain open would succeed but the rename could not keep it as it is: its
+// folder may not be written, or its owner cannot be given to the new file. Nothing the writer
+// did not create is ever unlinked.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,8 +22,9 @@ namespace tavro {
 
 class OutputFile {
  public:
-  // Opens `path` for writing; ok() tells whether it could be.
-  explicit OutputFile(std::string path);
+  // Opens `path` for writing; ok() tells whether it could be. A FIFO that nobody reads yet is
+  // waited for, as a plain open waits; `beforeWaiting`, when given, is called first, to say so.
+  explicit OutputFile(std::string path, std::function<void()> beforeWaiting = {});
   // Without commit(), the temporary file is removed and the target stays as it was.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -47,9 +54,11 @@ class OutputFile {
   bool throughTemporary() const { return !temporary_.empty(); }
 
  private:
-  void open();
-  void openInPlace();
-  void openTemporary(const std::string& folder, const std::string& target, mode_t mode);
+  void open(const std::function<void()>& beforeWaiting);
+  void openInPlace(const std::function<void()>& beforeWaiting = {});
+  void replace(const std::string& target, const struct stat& old);
+  bool openTemporary(const std::string& folder, const std::string& target, mode_t mode);
+  void dropTemporary();
   void fail(int error);
   void discard();
 
@@ -61,6 +70,13 @@ class OutputFile {
   bool handedOver_ = false;  // set by commitFromSignal: the file is no longer ours to remove
   std::string problem_;
 };
+
+// For a signal handler on the way out: removes every temporary file that an OutputFile of this
+// process holds at that moment (unlink only), so that each target stays as it was.
+void removeTemporaryFilesFromSignal() noexcept;
+// Handlers for the ending signals that remove the temporary files and then hand the signal on
+// (platform/ending_signals.h). For a program whose files are worth nothing unfinished.
+void removeTemporaryFilesOnEndingSignals();
 
 // Writes `bytes` as the whole file at `path`. Empty when done, else why not.
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const uint8_t> bytes);

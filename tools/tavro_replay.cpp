@@ -15,6 +15,8 @@
 #include "flight/program.h"
 #include "platform/gif_recorder.h"
 #include "platform/glyphs.h"
+#include "platform/output_file.h"
+#include "platform/standard_output.h"
 #include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
@@ -40,11 +42,16 @@ struct ReplayOptions {
   std::string gif;
   std::optional<uint32_t> speed;
   bool link = false;
+  std::string linkBase;  // what --link=BASE puts before the query
 };
+
+// Web servers refuse longer addresses (make serve's answers 414): a longer link is written all the
+// same, with a warning.
+constexpr std::size_t kLongestServedAddress = 64 * 1024;
 
 constexpr const char* kUsage =
     "usage: tavro-replay [--keys FILE] [--passes N] [--dump PASS:FILE] [--png PASS:FILE] "
-    "[--dump-end FILE] [--png-end FILE] [--gif FILE] [--speed N] [--link]   (--dump, --png, "
+    "[--dump-end FILE] [--png-end FILE] [--gif FILE] [--speed N] [--link[=BASE]]   (--dump, --png, "
     "--dump-end "
     "and --png-end may each be given many times: every file is written)\n";
 
@@ -109,8 +116,9 @@ void apply(const Option& o, ReplayOptions& out) {
             std::to_string(kMostPassesPerSecond) + ", not '" + shown(o.value) + "'");
     }
     out.speed = static_cast<uint32_t>(*n);
-  } else if (o.name == "--link" && o.value.empty()) {
+  } else if (o.name == "--link") {
     out.link = true;
+    out.linkBase = o.value;
   } else {
     usage("unknown argument '" + shown(o.name) + "'");
   }
@@ -266,18 +274,26 @@ int report(const HeadlessPlatform& platform, const HeadlessEnd& end, const Pictu
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro-replay");
+  // A picture or a recording cut off by a signal is worth nothing: its temporary file goes.
+  tavro::removeTemporaryFilesOnEndingSignals();
   if (tavro::answeredHelpOrVersion(argc, argv, "tavro-replay", tavro::kReplayHelp)) return 0;
   const ReplayOptions options = parseOptions(argc, argv);
   HeadlessPlatform::Options run;
   if (const std::optional<int> status = readKeys(options, run)) return *status;
   run.passLimit = options.passes;
   if (options.link) {
-    // The page-address query that replays this flight in the browser build; nothing runs.
+    // The page address that replays this flight in the browser build; nothing runs.
     if (!options.passes)
       usage("--link needs --passes: a replay in the browser stops inside a poll");
-    std::vector<TimedKey> keys;
-    for (const HeadlessPlatform::ScriptedKey& k : run.keys) keys.push_back({k.pass, k.key});
-    std::cout << writeFlightLink(keys, *options.passes) << '\n';
+    const std::string address = options.linkBase + "?" + writeFlightLink(run.keys, *options.passes);
+    std::cout << address << '\n';
+    if (address.size() > kLongestServedAddress) {
+      std::fprintf(stderr,
+                   "tavro-replay: warning: the address is %zu bytes, more than 64 kB: many web "
+                   "servers refuse it\n",
+                   address.size());
+    }
     return 0;
   }
   std::unique_ptr<Recording> recording;
@@ -295,7 +311,7 @@ int main(int argc, char** argv) {
     end = e;
   }
   std::cout << platform.textScreen();
-  std::cout.flush();
+  flushStandardOutput();
   writeEndPictures(options, platform, writer, recording.get());
   return report(platform, end, writer);
 }

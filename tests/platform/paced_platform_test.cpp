@@ -5,8 +5,11 @@
 #include "platform/paced_platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfenv>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -310,6 +313,33 @@ TEST(PacedPlatformDeathTest, ExitGivesTheDisplayBackAndEndsWithTheStatus) {
         b.exit(3, EndReason::errorReport);
       },
       ::testing::ExitedWithCode(3), "display given back");
+}
+
+TEST(PacedPlatformDeathTest, ARecordingThatCannotBeFinishedMakesTheEndAFailure) {
+  std::string folder = (std::filesystem::temp_directory_path() / "tavro-rec-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  for (const EndReason reason : {EndReason::programEnd, EndReason::errorReport}) {
+    EXPECT_EXIT(
+        {
+          const std::string file = folder + "/run.gif";
+          LiveRecording recording(file);
+          RecordingBackend b;
+          VideoState video;
+          video.adapterMode = adapter::kGraphics320;
+          b.attach(video);
+          b.record(&recording);
+          b.switchMode(adapter::kGraphics320);
+          for (int i = 1; i <= 5; ++i) {
+            setPixel(video, i, 10, 3);
+            recording.at(20e6 * i, video);
+          }
+          // Something else took the file's place: the finished recording cannot be put there.
+          ::mkdir(file.c_str(), 0700);
+          b.exit(0, reason);
+        },
+        ::testing::ExitedWithCode(2), "TAVRO_RECORD: Is a directory");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PacedPlatformDeathTest, ALateFailureSaysSoAndEndsWithStatusOne) {
