@@ -155,7 +155,7 @@ void TerminalPlatform::deliver(const std::vector<KeyEvent>& events) {
   // sends, its repeats among them, is a key press.
   for (const KeyEvent& e : events) {
     if (!keyboardPushed_) {
-      if (e.kind != KeyEventKind::release) keyQueue().push(e.key);
+      if (e.kind == KeyEventKind::press || e.kind == KeyEventKind::repeat) keyQueue().push(e.key);
       continue;
     }
     switch (e.kind) {
@@ -167,6 +167,9 @@ void TerminalPlatform::deliver(const std::vector<KeyEvent>& events) {
         break;
       case KeyEventKind::release:
         keyUp(e.key);
+        break;
+      case KeyEventKind::releaseAll:
+        releaseAllKeys();
         break;
     }
   }

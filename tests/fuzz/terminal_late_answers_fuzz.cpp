@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string out;
   for (const KeyEvent& e : events) {
-    if (e.kind == KeyEventKind::release) continue;
+    if (e.kind == KeyEventKind::release || e.kind == KeyEventKind::releaseAll) continue;
     if (e.key.scanCode != 0 || e.key.character < 'a' || e.key.character > 'z') {
       fuzz::fail("a byte of an answer came out as a key");
     }

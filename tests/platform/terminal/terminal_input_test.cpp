@@ -230,6 +230,7 @@ TEST(TerminalInput, KittyKeyEvents) {
        "\x1b[57441;2u\x1b[97;9u\x1b[112;1:4u",
        {}},
       {"the answer to the flags query is no key", "\x1b[?15u", {}},
+      {"focus lost: every key up; focus back: nothing", "\x1b[O\x1b[I", {{{}, K::releaseAll}}},
   };
   for (const Case& c : cases) {
     TerminalInputReader reader(-1, true);
