@@ -163,6 +163,14 @@ std::string asOtherUser(std::string command) {
   return command;
 }
 
+// A file "old" of the test's folder, with its owner and mode.
+std::string oldFile(const TempDir& dir, const std::string& name, uid_t owner, mode_t mode) {
+  const std::string path = dir.write(name, "old");
+  EXPECT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  return path;
+}
+
 TEST(PictureFiles, AFileTheUserMayNotWriteIsRefusedAsAPlainOpenRefusesIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the tools as a second user";
   for (const Writer& w : writers()) {
@@ -173,11 +181,8 @@ TEST(PictureFiles, AFileTheUserMayNotWriteIsRefusedAsAPlainOpenRefusesIt) {
     const std::string own = dir.file("own");
     ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
     ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);
-    const std::string protectedFile = dir.write("own/protected", "old");
-    ASSERT_EQ(::chown(protectedFile.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
-    const std::string rootsFile = dir.write("own/roots", "old");
-    ASSERT_EQ(::chmod(rootsFile.c_str(), 0644), 0);
+    const std::string protectedFile = oldFile(dir, "own/protected", kOtherUser, 0444);
+    const std::string rootsFile = oldFile(dir, "own/roots", 0, 0644);
     for (const std::string& file : {protectedFile, rootsFile}) {
       SCOPED_TRACE(file);
       const struct stat before = statOf(file);
@@ -200,9 +205,7 @@ TEST(PictureFiles, AWritableFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
     SCOPED_TRACE(w.name);
     TempDir dir;
     ASSERT_EQ(::chmod(dir.file("").c_str(), 0755), 0);
-    const std::string theirs = dir.write("theirs", "old");
-    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(theirs.c_str(), 0640), 0);
+    const std::string theirs = oldFile(dir, "theirs", kOtherUser, 0640);
     const struct stat before = statOf(theirs);
     const auto run = runShell(asOtherUser(with(w.command, theirs)), dir);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -224,9 +227,7 @@ TEST(PictureFiles, ReplacedByAnotherUserAFileKeepsItsOwnerAndMode) {
   for (const Writer& w : writers()) {
     SCOPED_TRACE(w.name);
     TempDir dir;
-    const std::string theirs = dir.write("theirs", "old");
-    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(theirs.c_str(), 0604), 0);
+    const std::string theirs = oldFile(dir, "theirs", kOtherUser, 0604);
     EXPECT_EQ(runShell(with(w.command, theirs), dir).status, 0);
     EXPECT_EQ(readFile(theirs).substr(0, w.magic.size()), w.magic);
     const struct stat after = statOf(theirs);
