@@ -32,20 +32,35 @@ EM_JS(char*, tavro_js_query, (), {
   return out;
 });
 
+// Every key the page hands on comes through Module.tavroKey(type, key, modifiers, repeat): the
+// keyboard's events and the touch pad's buttons alike ("down" or "up"; `repeat` for the
+// browser's own repeat of a held key). Each waits as its packed key press, 1 << 16 for up and
+// 1 << 17 for a repeat. It answers false when the browser keeps the event.
 EM_JS(void, tavro_js_take_keys, (int taking), {
   if (!Module.tavroKeys) {
     Module.tavroKeys = [];
     const keyText = _malloc(64);
-    window.addEventListener("keydown", (e) => {
-      if (!Module.tavroTaking) return;
-      const altGraph = e.getModifierState && e.getModifierState("AltGraph");
-      const modifiers = (e.ctrlKey && !altGraph ? 1 : 0) | (e.altKey && !altGraph ? 2 : 0) |
-                        (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-      stringToUTF8(e.key, keyText, 64);
+    Module.tavroKey = (type, key, modifiers, repeat) => {
+      stringToUTF8(key, keyText, 64);
       const packed = _tavro_page_key(keyText, modifiers);
-      if (packed === -1) return;
-      e.preventDefault();
-      if (packed >= 0) Module.tavroKeys.push(packed);
+      if (packed === -1) return false;
+      if (Module.tavroTaking && packed >= 0) {
+        Module.tavroKeys.push(packed | (type === "up" ? 1 << 16 : 0) | (repeat ? 1 << 17 : 0));
+      }
+      return true;
+    };
+    const modifiersOf = (e) => {
+      const altGraph = e.getModifierState && e.getModifierState("AltGraph");
+      return (e.ctrlKey && !altGraph ? 1 : 0) | (e.altKey && !altGraph ? 2 : 0) |
+             (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+    };
+    window.addEventListener("keydown", (e) => {
+      if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
+      if (Module.tavroKey("down", e.key, modifiersOf(e), e.repeat)) e.preventDefault();
+    });
+    window.addEventListener("keyup", (e) => {
+      if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
+      if (Module.tavroKey("up", e.key, modifiersOf(e), false)) e.preventDefault();
     });
   }
   Module.tavroTaking = taking !== 0;
@@ -86,6 +101,27 @@ EM_JS(void, tavro_js_say, (const char* line), {
   if (status) status.textContent = UTF8ToString(line);
 });
 
+EM_JS(void, tavro_js_progress, (double shown, double total), {
+  const bar = document.getElementById("progress");
+  if (!bar) return;
+  bar.hidden = total < 0;
+  if (total >= 0) {
+    bar.max = total;
+    bar.value = shown;
+  }
+});
+
+EM_JS(void, tavro_js_offer_link, (const char* query), {
+  Module.tavroLink = UTF8ToString(query);
+  if (Module.onTavroLink) Module.onTavroLink(Module.tavroLink);
+});
+
+EM_JS(int, tavro_js_take_choice, (), {
+  const choice = Module.tavroChoice || 0;
+  Module.tavroChoice = 0;
+  return choice;
+});
+
 // The two waits that give the browser the thread (named in ASYNCIFY_IMPORTS). The program is
 // taken up again as a user callback, so that its own end (exit) ends it quietly there too.
 EM_JS(void, tavro_js_next_frame, (), {
@@ -93,8 +129,14 @@ EM_JS(void, tavro_js_next_frame, (), {
 });
 
 EM_JS(void, tavro_js_yield, (), {
-  // A message comes back at once, where a timer would wait at least 4 ms.
+  // A message comes back at once, where a timer would wait at least 4 ms. In a hidden tab the
+  // run waits for the next frame, which comes when the tab is shown again: held still, as a
+  // paced run is there, rather than taking a whole core for nobody.
   Asyncify.handleSleep((wakeUp) => {
+    if (document.hidden) {
+      requestAnimationFrame(() => callUserCallback(wakeUp));
+      return;
+    }
     const channel = new MessageChannel();
     channel.port1.onmessage = () => callUserCallback(wakeUp);
     channel.port2.postMessage(0);
@@ -121,10 +163,10 @@ void takeKeys(bool taking) {
   tavro_js_take_keys(taking ? 1 : 0);
 }
 
-std::optional<int> takeKey() {
-  const int packed = tavro_js_take_key();
-  if (packed < 0) return std::nullopt;
-  return packed;
+std::optional<KeyEvent> takeKey() {
+  const int event = tavro_js_take_key();
+  if (event < 0) return std::nullopt;
+  return KeyEvent{event & 0xFFFF, (event & (1 << 16)) != 0, (event & (1 << 17)) != 0};
 }
 
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {
@@ -141,6 +183,31 @@ void setPasses(uint64_t passes) {
 
 void say(const std::string& line) {
   tavro_js_say(line.c_str());
+}
+
+void showProgress(double shown, double total) {
+  tavro_js_progress(shown, total);
+}
+
+void hideProgress() {
+  tavro_js_progress(0, -1);
+}
+
+void offerLink(const std::string& query) {
+  tavro_js_offer_link(query.c_str());
+}
+
+Choice takeChoice() {
+  switch (tavro_js_take_choice()) {
+    case 1:
+      return Choice::share;
+    case 2:
+      return Choice::flyOn;
+    case 3:
+      return Choice::flyAgain;
+    default:
+      return Choice::none;
+  }
 }
 
 void sleepFor(double ms) {

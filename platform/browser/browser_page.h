@@ -14,17 +14,34 @@ std::string query();
 // From now on the page's key-down events on the focused page become key presses waiting for
 // takeKey (the browser's shortcuts stay the browser's); or, with false, no longer.
 void takeKeys(bool taking);
-// The oldest key press typed since the last call, packed (see browser_keys.h).
-std::optional<int> takeKey();
+// The oldest key event since the last call: a key press packed (see browser_keys.h), going down
+// (again, when `repeat`: the browser's own repeat of a held key) or up.
+struct KeyEvent {
+  int packed = 0;
+  bool up = false;
+  bool repeat = false;
+};
+std::optional<KeyEvent> takeKey();
 
 // Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
 // `firstRow` to `lastRow` changed since the last picture of that size.
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow);
-// The canvas's data-state ("running", "stopped", "ended") and data-passes.
+// The canvas's data-state and data-passes. The states: "running" (flown by hand), "playing" (a
+// shared flight at its pace), "stopped" (a shared flight at its last poll), "paused" (held at a
+// poll for Share), "ended" (after x or the error report). The page shows its buttons by state.
 void setState(const char* state);
 void setPasses(uint64_t passes);
 // The line under the keys: how the run stands, or what is wrong with the address.
 void say(const std::string& line);
+// The shared flight playing: `shown` of `total` seconds, with the progress bar; or none.
+void showProgress(double shown, double total);
+void hideProgress();
+// The query (without '?') that replays the run to where it stands, for Share.
+void offerLink(const std::string& query);
+
+// What the person asked for with the page's buttons since the last call.
+enum class Choice { none, share, flyOn, flyAgain };
+Choice takeChoice();
 
 // Gives the browser the thread for `ms` milliseconds, or for a moment (its pending events, a
 // repaint): the program's stack is put aside meanwhile (ASYNCIFY) and taken up again after.

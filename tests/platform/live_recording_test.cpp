@@ -2,7 +2,6 @@
 // ended by a signal leaving a whole GIF of what was recorded.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <poll.h>
@@ -17,11 +16,15 @@
 
 #include "platform/live_recording.h"
 #include "support/gif_reader.h"
+#include "support/processes.h"
 
 namespace tavro {
 namespace {
 
+using testing::endedBySignal;
+using testing::exitedWith;
 using testing::imagesOf;
+using testing::statusOfChild;
 
 class LiveRecordingFiles : public ::testing::Test {
  protected:
@@ -78,17 +81,13 @@ TEST_F(LiveRecordingFiles, ASignalLeavesAWholeGifOfWhatWasRecorded) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(signal);
     std::filesystem::remove(file("run.gif"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const std::optional<int> status = statusOfChild([&] {
       LiveRecording r(file("run.gif"));
       recordFive(r);
       raise(signal);
-      _exit(0);  // not reached: the signal ends the process
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    });
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(endedBySignal(*status, signal)) << *status;
     EXPECT_EQ(imagesOf(file("run.gif")), 5);
     EXPECT_EQ(filesInFolder(), 1u);  // no temporary file left
   }
@@ -103,16 +102,12 @@ TEST_F(LiveRecordingFiles, ARunEndedBeforeTheFirstFrameLeavesNothing) {
     EXPECT_TRUE(r.finish());
   }
   EXPECT_EQ(filesInFolder(), 0u);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = statusOfChild([&] {
     LiveRecording r(file("run.gif"));
     raise(SIGTERM);
-    _exit(0);  // not reached: the signal ends the process
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  });
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(endedBySignal(*status, SIGTERM)) << *status;
   EXPECT_EQ(filesInFolder(), 0u);
 }
 
@@ -141,12 +136,10 @@ TEST_F(LiveRecordingFiles, ASignalInTheMiddleOfAFrameLeavesTheFramesBefore) {
   for (long us = 2000; us <= 40000; us += 1900) {
     SCOPED_TRACE(us);
     std::filesystem::remove(file("run.gif"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) recordUntilTimerEnds(file("run.gif"), us);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::optional<int> status =
+        statusOfChild([&] { recordUntilTimerEnds(file("run.gif"), us); });
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(endedBySignal(*status, SIGTERM)) << *status;
     // A valid GIF of the frames before the signal, or, cut off before the first frame ended,
     // nothing at all; never a temporary file left.
     const bool kept = std::filesystem::exists(file("run.gif"));
@@ -162,18 +155,14 @@ extern "C" void exitWith42(int) {
 }
 
 TEST_F(LiveRecordingFiles, AHandlerThatWasThereBeforeStillRuns) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = statusOfChild([&] {
     signal(SIGTERM, exitWith42);  // as the terminal's own handler, which gives the terminal back
     LiveRecording r(file("run.gif"));
     recordFive(r);
     raise(SIGTERM);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
+  });
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(exitedWith(*status, 42)) << *status;
   EXPECT_EQ(imagesOf(file("run.gif")), 5);
 }
 
