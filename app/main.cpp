@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   // The recording's file before the display too: one that cannot be written is said at once.
   std::optional<LiveRecording> recording;
   if (settings.record) {
-    recording.emplace(*settings.record);
+    recording.emplace(*settings.record, settings.recordLabel);
     if (!recording->ok()) {
       return fail(settings.recordLabel + ": cannot write '" + *settings.record +
                       "': " + recording->problem(),

@@ -46,7 +46,8 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
     inputDue_ = false;
     const FpEnvironmentKept kept;
     readInput();
-    if (!hostRepeats()) repeat_.due(clock_->now(), queue_);
+    // The clock only for a held key: a replay reads input at every poll.
+    if (!hostRepeats() && repeat_.repeating()) repeat_.due(clock_->now(), queue_);
   }
   return keyLog_.took(queue_.pop(), pacer_.laggedBehind());
 }
@@ -94,7 +95,8 @@ void PacedPlatform::exit(int status, EndReason) {
     }
     endRun();
     if (!recorded) {
-      std::fprintf(stderr, "tavro: %s: %s\n", kRecordSetting, recording_->problem().c_str());
+      std::fprintf(stderr, "tavro: %s: %s\n", recording_->label().c_str(),
+                   recording_->problem().c_str());
       // The run asked for a recording and did not get it: a failure, whatever the program said.
       status = kRecordingFailedStatus;
     }

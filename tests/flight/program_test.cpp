@@ -253,7 +253,7 @@ TEST(Flight, WrapsAfterThirtyOneUpKeys) {
 TEST(ErrorReport, FailingOperationEndsThroughTheReport) {
   HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
-  std::vector<uint8_t> wide(blockBytes(300, 2));
+  BlockStorage wide(blockBytes(300, 2));
   h.screen.captureBlock(0, 0, 299, 1, 0, wide);  // cannot be placed at (30, 60)
   const Frames frames{wide, wide, wide, wide};
   try {
