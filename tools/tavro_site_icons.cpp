@@ -3,11 +3,14 @@
 // scaled nearest, centred on black. The web app's manifest names them.
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "flight/program.h"
+#include "platform/frame.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
 
@@ -15,20 +18,17 @@ namespace {
 
 using namespace tavro;
 
-bool writeIcon(const VideoState& title, int size, const std::string& file) {
-  const int height = size * kScreenHeight / kScreenWidth;
+bool writeIcon(const Frame& title, int size, const std::string& file) {
+  const int height = size * title.height / title.width;
   const int top = (size - height) / 2;
-  const std::array<uint8_t, 4> colours = pictureColours(title);
   std::vector<uint8_t> rgb(static_cast<std::size_t>(size * size * 3), 0);
   for (int y = top; y < top + height; ++y) {
     for (int x = 0; x < size; ++x) {
-      const int sx = x * kScreenWidth / size;
-      const int sy = (y - top) * kScreenHeight / height;
-      const uint32_t colour = kColourRgb[colours[pictureIndex(title, sx, sy)] & 15u];
-      uint8_t* out = rgb.data() + static_cast<std::size_t>((y * size + x) * 3);
-      out[0] = static_cast<uint8_t>(colour >> 16);
-      out[1] = static_cast<uint8_t>(colour >> 8);
-      out[2] = static_cast<uint8_t>(colour);
+      const uint32_t colour =
+          title.rgb[title.at(x * title.width / size, (y - top) * title.height / height)];
+      const std::array<uint8_t, 3> bytes = rgbBytes(colour);
+      std::copy(bytes.begin(), bytes.end(),
+                rgb.begin() + static_cast<std::ptrdiff_t>((y * size + x) * 3));
     }
   }
   png_image image{};
@@ -61,9 +61,11 @@ int main(int argc, char** argv) {
     std::fputs("tavro-site-icons: the program showed no title picture\n", stderr);
     return 1;
   }
+  FrameMaker frames;
+  const Frame& frame = frames.take(*title);
   for (const int size : {192, 512}) {
     const std::string file = std::string(argv[1]) + "/icon-" + std::to_string(size) + ".png";
-    if (!writeIcon(*title, size, file)) {
+    if (!writeIcon(frame, size, file)) {
       std::fprintf(stderr, "tavro-site-icons: cannot write '%s'\n", file.c_str());
       return 1;
     }
