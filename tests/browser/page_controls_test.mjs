@@ -345,6 +345,34 @@ describe("the page around the picture", () => {
     await page.close();
   });
 
+  // The tab hidden as a browser hides it: document.hidden, and no frames until it is shown again.
+  test("an unpaced replay in a hidden tab waits, as a paced run does, and goes on when shown", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      let hidden = false;
+      const held = [];
+      const frame = window.requestAnimationFrame.bind(window);
+      Object.defineProperty(document, "hidden", { get: () => hidden });
+      window.requestAnimationFrame = (callback) => (hidden ? held.push(callback) : frame(callback));
+      window.tavroShow = (shown) => {
+        hidden = !shown;
+        if (shown) held.splice(0).forEach((callback) => frame(callback));
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(`${server.url}?passes=100000000&speed=max`);
+    await waitForState(page, "playing");
+    await waitForPasses(page, 10000);
+    await page.evaluate(() => window.tavroShow(false));
+    await page.waitForTimeout(100);
+    const hiddenAt = await passesOf(page);
+    await page.waitForTimeout(500);
+    assert.equal(await passesOf(page), hiddenAt, "no pass while hidden");
+    await page.evaluate(() => window.tavroShow(true));
+    await waitForPasses(page, hiddenAt + 10000);
+    await context.close();
+  });
+
   test("parameters of others (social sites, campaigns) are left alone", async () => {
     const { picture, link } = replayed("others", shortFlight(), 700);
     const { page, errors } = await openPage(browser, `${server.url}?fbclid=x&utm_source=y`);
