@@ -70,6 +70,9 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   multiplexer_ = multiplexerFrom(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
   graphicsSetting_ = parseGraphicsSetting(std::getenv("TAVRO_TERMINAL_GRAPHICS"));
   if (!graphicsSetting_.valid) throw PlatformStartError{graphicsSetting_.problem};
+  const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
+  if (!repeat.setting) throw PlatformStartError{repeat.problem};
+  repeatKeys(*repeat.setting);
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -146,10 +149,29 @@ void TerminalPlatform::keepTyped(const std::string& bytes, bool answersMayFollow
 }
 
 void TerminalPlatform::deliver(const std::vector<KeyEvent>& events) {
-  // The one place where the terminal's key events meet the paced base: a press and the
-  // terminal's own repeat are each a key press; a release ends nothing yet.
+  // The one place where the terminal's key events meet the paced base. Where the terminal
+  // reports releases (kitty's keyboard protocol), keys go down and up and the PC's repeat
+  // replaces the terminal's, unless the host's is asked for; elsewhere every press the terminal
+  // sends, its repeats among them, is a key press.
   for (const KeyEvent& e : events) {
-    if (e.kind != KeyEventKind::release) keyQueue().push(e.key);
+    if (!keyboardPushed_) {
+      if (e.kind == KeyEventKind::press || e.kind == KeyEventKind::repeat) keyQueue().push(e.key);
+      continue;
+    }
+    switch (e.kind) {
+      case KeyEventKind::press:
+        keyDown(e.key);
+        break;
+      case KeyEventKind::repeat:
+        if (hostRepeats()) keyQueue().push(e.key);
+        break;
+      case KeyEventKind::release:
+        keyUp(e.key);
+        break;
+      case KeyEventKind::releaseAll:
+        releaseAllKeys();
+        break;
+    }
   }
 }
 
@@ -204,6 +226,7 @@ void TerminalPlatform::takeTerminalAgain() {
   // terminal back before it stopped.
   reset_prog_mode();
   keyboardPushed_ = false;  // given back with the rest: pushed again once confirmed
+  releaseAllKeys();         // what was held before the stop came up meanwhile
   writeAll(STDOUT_FILENO, takeAgain_.data(), takeAgain_.size());
   terminal_restore::arm();
   terminalChanged();
