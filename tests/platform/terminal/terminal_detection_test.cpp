@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -351,6 +352,7 @@ TEST(TerminalDetection, InputDuringDetectionHeldToTheKeyBuffer) {
   const long peak = peakKilobytes(s.pid());
   ASSERT_GT(sent, 1u << 20) << "the flood was too small to tell";
   EXPECT_LT(peak, 64 * 1024) << sent << " bytes sent";
+  std::printf("%zu bytes typed during detection: at most %ld kB held\n", sent, peak);
   s.send("x");
   ASSERT_TRUE(s.wait(std::chrono::seconds(20)).has_value());
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
