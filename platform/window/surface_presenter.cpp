@@ -14,8 +14,8 @@ class SurfacePresenter final : public WindowPresenter {
  public:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
-  bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole, int width,
-            int height) override {
+  bool show(const Frame& picture, int width, int height) override {
+    bool whole = picture.whole;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
     // The surface can be larger than the window when SDL believes in a size the window never got
@@ -38,7 +38,7 @@ class SurfacePresenter final : public WindowPresenter {
       return SDL_UpdateWindowSurface(window_) == 0;
     }
     std::vector<SDL_Rect> sent;
-    for (const RowSpan& span : changed) {
+    for (const RowSpan& span : picture.changedRows) {
       const int top = rows_[static_cast<std::size_t>(span.first)];
       const int bottom = rows_[static_cast<std::size_t>(span.end)];
       if (bottom == top) continue;
@@ -52,14 +52,13 @@ class SurfacePresenter final : public WindowPresenter {
   const char* kind() const override { return "surface"; }
 
  private:
-  bool sameLayout(const SDL_Surface* surface, const PictureRect& rect,
-                  const IndexedPicture& picture) const {
+  bool sameLayout(const SDL_Surface* surface, const PictureRect& rect, const Frame& picture) const {
     return surface == surface_ && surface->pixels == pixels_ && surface->w == surfaceWidth_ &&
            surface->h == surfaceHeight_ && rect == rect_ && picture.width == pictureWidth_ &&
            picture.height == pictureHeight_;
   }
 
-  void layOut(const SDL_Surface* surface, const PictureRect& rect, const IndexedPicture& picture) {
+  void layOut(const SDL_Surface* surface, const PictureRect& rect, const Frame& picture) {
     surface_ = surface;
     pixels_ = surface->pixels;
     surfaceWidth_ = surface->w;
@@ -72,8 +71,8 @@ class SurfacePresenter final : public WindowPresenter {
   }
 
   // Picture rows of `span`, each drawn once and copied down over the window rows it covers.
-  void drawRows(SDL_Surface* surface, const IndexedPicture& picture,
-                const std::array<uint32_t, 4>& native, RowSpan span) const {
+  void drawRows(SDL_Surface* surface, const Frame& picture, const std::array<uint32_t, 4>& native,
+                RowSpan span) const {
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const std::size_t rowBytes = static_cast<std::size_t>(rect_.width) * 4;
     for (int y = span.first; y < span.end; ++y) {
@@ -85,7 +84,7 @@ class SurfacePresenter final : public WindowPresenter {
           rect_.x;
       const uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * picture.width;
       for (int x = 0; x < rect_.width; ++x) {
-        first[x] = native[in[columns_[static_cast<std::size_t>(x)]] & 3u];
+        first[x] = native[in[columns_[static_cast<std::size_t>(x)]]];
       }
       for (int row = top + 1; row < bottom; ++row) {
         std::memcpy(base + static_cast<std::ptrdiff_t>(row) * surface->pitch +

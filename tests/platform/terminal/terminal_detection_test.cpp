@@ -458,20 +458,24 @@ TEST(TerminalDetection, KittysKeyboardFlagsPushedAndPoppedOnEveryWayOut) {
     return out.rfind(pop) != std::string::npos && out.rfind(pop) > out.rfind(push) &&
            out.rfind(pop) < out.rfind(kMainScreen);
   };
-  {
-    // Keys in its form; x ends it.
-    PtySession s(kProbe, {"graphics"}, options());
+  for (const bool host : {false, true}) {
+    // Keys in its form, the terminal's repeat dropped for the PC's (or kept, TAVRO_REPEAT=host);
+    // x ends it.
+    PtySession::Options o = options();
+    o.environment.push_back({"TAVRO_REPEAT", host ? "host" : ""});
+    PtySession s(kProbe, {"graphics"}, o);
     ASSERT_TRUE(s.outputContains(kDa1Query));
     s.send(confirmed);
     ASSERT_TRUE(s.outputContains(push));
     ASSERT_TRUE(s.reportsContain("ready\n"));
-    s.send("\x1b[112u\x1b[112;1:2u\x1b[112;1:3u\x1b[99;5u");
-    ASSERT_TRUE(s.reportsContain("3 0\n"));
-    EXPECT_EQ(keysReported(s), (std::vector<std::string>{"112 0", "112 0", "3 0"}));
+    s.send("\x1b[112u\x1b[112;1:2u\x1b[112;1:3u\x1b[99;5u\x1b[99;5:3u");
+    ASSERT_TRUE(s.reportsContain("3 0\n")) << host;
+    EXPECT_EQ(keysReported(s), host ? (std::vector<std::string>{"112 0", "112 0", "3 0"})
+                                    : (std::vector<std::string>{"112 0", "3 0"}));
     s.send("\x1b[120u");
     ASSERT_TRUE(s.wait().has_value());
-    EXPECT_TRUE(popsAfterPush(s.output()));
-    EXPECT_EQ(count(s.output(), push), 1u);
+    EXPECT_TRUE(popsAfterPush(s.output())) << host;
+    EXPECT_EQ(count(s.output(), push), 1u) << host;
   }
   {
     // An ending signal.
