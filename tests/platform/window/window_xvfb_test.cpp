@@ -146,11 +146,6 @@ Counts countsOnce(Child& probe, const std::function<bool(const Counts&)>& reache
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// Under LeakSanitizer the program's own leaks still fail it; the system libraries' are theirs.
-const std::pair<std::string, std::optional<std::string>> kSystemLeaks = {
-    "LSAN_OPTIONS",
-    "suppressions=" TAVRO_SOURCE_DIR "/tests/support/system-leaks.supp:print_suppressions=0"};
-
 Environment on(const XvfbSession& x) {
   return {{"DISPLAY", x.display()},          {"WAYLAND_DISPLAY", std::nullopt},
           {"TAVRO_DISPLAY", "window"},       {"TAVRO_SPEED", std::nullopt},
