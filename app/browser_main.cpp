@@ -1,5 +1,6 @@
 // The program's entry in the browser. The page's address says what to run: nothing, or
-// speed=N|max, for the program played by hand at that pace; keys=...&passes=N for a replay of a
+// speed=N|max (and repeat=pc|host: whose repeat a held key follows), for the program played by
+// hand at that pace; keys=...&passes=N for a replay of a
 // key script that stops inside poll N (tools/flight_link.h). An address that cannot be followed
 // gets one line on the page, and nothing runs.
 #include <utility>
@@ -18,7 +19,7 @@ int main() {
   }
   try {
     const std::unique_ptr<Platform> platform =
-        startBrowserPlatform(bakedPcGlyphs(), address.pace, address.replay);
+        startBrowserPlatform(bakedPcGlyphs(), address.pace, address.replay, address.repeat);
     runProgram(*platform);  // ends inside the platform, which exits
   } catch (const ReplayStopped&) {
     // The page shows where the replay stopped.

@@ -80,9 +80,10 @@ void sayOnBrowserPage(const std::string& line) {
 }
 
 std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
-                                               std::optional<ReplayScript> replay) {
-  return std::make_unique<BrowserPlatform>(glyphs,
-                                           BrowserPlatform::Options{pace, std::move(replay)});
+                                               std::optional<ReplayScript> replay,
+                                               RepeatSetting repeat) {
+  return std::make_unique<BrowserPlatform>(
+      glyphs, BrowserPlatform::Options{pace, std::move(replay), repeat});
 }
 #endif
 

@@ -9,6 +9,7 @@
 
 #include "pc/glyph.h"
 #include "platform/display_choice.h"
+#include "platform/key_repeat.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -36,6 +37,7 @@ std::unique_ptr<Platform> startInteractivePlatform(const std::vector<DisplayKind
 std::string browserPageQuery();
 void sayOnBrowserPage(const std::string& line);
 std::unique_ptr<Platform> startBrowserPlatform(const GlyphSet& glyphs, const PaceSetting& pace,
-                                               std::optional<ReplayScript> replay);
+                                               std::optional<ReplayScript> replay,
+                                               RepeatSetting repeat = RepeatSetting::pc);
 
 }  // namespace tavro

@@ -140,7 +140,7 @@ PageAddress readPageAddress(std::string_view query) {
   PageAddress address;
   if (query.starts_with('?')) query.remove_prefix(1);
   if (query.empty()) return address;
-  std::optional<std::string_view> keys, passes, speed;
+  std::optional<std::string_view> keys, passes, speed, repeat;
   const auto fail = [&](std::string problem) {
     PageAddress bad;
     bad.problem = std::move(problem);
@@ -155,10 +155,11 @@ PageAddress readPageAddress(std::string_view query) {
     std::optional<std::string_view>* slot = name == "keys"     ? &keys
                                             : name == "passes" ? &passes
                                             : name == "speed"  ? &speed
+                                            : name == "repeat" ? &repeat
                                                                : nullptr;
     if (slot == nullptr) {
       return fail("the address has a parameter " + shown(name) +
-                  " that this page does not know: it takes keys, passes and speed");
+                  " that this page does not know: it takes keys, passes, speed and repeat");
     }
     if (slot->has_value()) return fail("the address gives " + std::string(name) + " twice");
     *slot = value;
@@ -175,6 +176,16 @@ PageAddress readPageAddress(std::string_view query) {
       return fail("speed " + shown(*speed) + ": " + choice.problem.substr(named));
     }
     address.pace = *choice.setting;
+  }
+  if (repeat) {
+    const std::optional<std::string> text = percentDecoded(*repeat);
+    const std::string value = text && text->find('\0') == std::string::npos ? *text : "%";
+    const RepeatSettingChoice choice = parseRepeatSetting(value.c_str());
+    if (!choice.setting) {
+      return fail("repeat " + shown(*repeat) +
+                  ": use pc (the PC keyboard's repeat, the default) or host (the browser's own)");
+    }
+    address.repeat = *choice.setting;
   }
   if (keys && !passes) {
     return fail("the address gives keys but no passes=N: a replay stops inside poll N");

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_repeat.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/replay_script.h"
@@ -34,13 +35,15 @@ std::string writeFlightLink(std::span<const TimedKey> keys, uint64_t passes);
 
 // What a page address asks for.
 struct PageAddress {
-  std::optional<FlightLink> replay;  // keys and passes: a replay instead of a run by hand
-  PaceSetting pace;                  // speed=N or speed=max, as TAVRO_SPEED
-  std::string problem;               // one line when the address cannot be followed
+  std::optional<FlightLink> replay;          // keys and passes: a replay instead of a run by hand
+  PaceSetting pace;                          // speed=N or speed=max, as TAVRO_SPEED
+  RepeatSetting repeat = RepeatSetting::pc;  // repeat=pc or repeat=host, as TAVRO_REPEAT
+  std::string problem;                       // one line when the address cannot be followed
 };
 
 // Reads the query of a page address (with or without its leading '?'): keys=...&passes=N for a
-// replay (passes alone replays no keys), speed=N|max for the pace of a run by hand. Any other
+// replay (passes alone replays no keys), speed=N|max for the pace of a run by hand, repeat=pc|host
+// for whose repeat a held key follows. Any other
 // parameter, a parameter given twice, keys without passes, or a malformed value is a problem
 // that names the part at fault.
 PageAddress readPageAddress(std::string_view query);

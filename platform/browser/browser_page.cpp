@@ -32,9 +32,19 @@ EM_JS(char*, tavro_js_query, (), {
   return out;
 });
 
-EM_JS(void, tavro_js_take_keys, (int taking), {
+// ---- Keys: down, up and the keyboard lost. ----
+// Every key event waits in Module.tavroKeys as CHANGE * 65536 + the packed key press (CHANGE 0
+// down, 1 up, 2 all up). Module.tavroKeyEvent is the one way in, for the keyboard here and for
+// any on-page buttons, which send a key's down and up like a keyboard. A key comes up as the
+// press it gave going down, whatever Shift did in between; the browser's own repeats of a held
+// key are dropped unless the host's repeat was asked for.
+EM_JS(void, tavro_js_take_keys, (int taking, int hostRepeats), {
   if (!Module.tavroKeys) {
     Module.tavroKeys = [];
+    Module.tavroHeld = new Map();  // KeyboardEvent.code -> packed press
+    Module.tavroKeyEvent = (change, packed) => {
+      if (Module.tavroTaking) Module.tavroKeys.push(change * 65536 + packed);
+    };
     const keyText = _malloc(64);
     window.addEventListener("keydown", (e) => {
       if (!Module.tavroTaking) return;
@@ -45,17 +55,37 @@ EM_JS(void, tavro_js_take_keys, (int taking), {
       const packed = _tavro_page_key(keyText, modifiers);
       if (packed === -1) return;
       e.preventDefault();
-      if (packed >= 0) Module.tavroKeys.push(packed);
+      if (packed < 0) return;
+      if (e.repeat && !Module.tavroHostRepeats) return;
+      Module.tavroHeld.set(e.code, packed);
+      Module.tavroKeyEvent(0, packed);
     });
+    window.addEventListener("keyup", (e) => {
+      if (!Module.tavroHeld.has(e.code)) return;
+      const packed = Module.tavroHeld.get(e.code);
+      Module.tavroHeld.delete(e.code);
+      Module.tavroKeyEvent(1, packed);
+    });
+    const allUp = () => {
+      Module.tavroHeld.clear();
+      Module.tavroKeyEvent(2, 0);
+    };
+    window.addEventListener("blur", allUp);
+    document.addEventListener("visibilitychange", () => { if (document.hidden) allUp(); });
   }
   Module.tavroTaking = taking !== 0;
-  if (!Module.tavroTaking) Module.tavroKeys.length = 0;
+  Module.tavroHostRepeats = hostRepeats !== 0;
+  if (!Module.tavroTaking) {
+    Module.tavroKeys.length = 0;
+    Module.tavroHeld.clear();
+  }
 });
 
 EM_JS(int, tavro_js_take_key, (), {
   const keys = Module.tavroKeys;
   return keys && keys.length > 0 ? keys.shift() : -1;
 });
+// ---- End of keys. ----
 
 EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int first, int last), {
   const canvas = Module.canvas;
@@ -117,14 +147,18 @@ std::string query() {
   return out;
 }
 
-void takeKeys(bool taking) {
-  tavro_js_take_keys(taking ? 1 : 0);
+void takeKeys(bool taking, bool hostRepeats) {
+  tavro_js_take_keys(taking ? 1 : 0, hostRepeats ? 1 : 0);
 }
 
-std::optional<int> takeKey() {
-  const int packed = tavro_js_take_key();
-  if (packed < 0) return std::nullopt;
-  return packed;
+std::optional<PageKey> takeKey() {
+  const int event = tavro_js_take_key();
+  if (event < 0) return std::nullopt;
+  const int change = event >> 16;
+  return PageKey{change == 0   ? KeyChange::down
+                 : change == 1 ? KeyChange::up
+                               : KeyChange::allUp,
+                 event & 0xFFFF};
 }
 
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {

@@ -11,11 +11,20 @@ namespace tavro::page {
 // The query of the page's address, with its '?', or empty.
 std::string query();
 
-// From now on the page's key-down events on the focused page become key presses waiting for
-// takeKey (the browser's shortcuts stay the browser's); or, with false, no longer.
-void takeKeys(bool taking);
-// The oldest key press typed since the last call, packed (see browser_keys.h).
-std::optional<int> takeKey();
+// What happened to a key, as the page tells it.
+enum class KeyChange { down, up, allUp };
+struct PageKey {
+  KeyChange change;
+  int packed;  // the key press (see browser_keys.h); 0 for allUp
+};
+
+// From now on the page's key events on the focused page wait for takeKey (the browser's
+// shortcuts stay the browser's): each key down and up, and all keys up when the page loses the
+// keyboard; or, with `taking` false, no longer. With `hostRepeats` false the browser's own
+// repeats of a held key are dropped.
+void takeKeys(bool taking, bool hostRepeats);
+// The oldest key event since the last call.
+std::optional<PageKey> takeKey();
 
 // Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
 // `firstRow` to `lastRow` changed since the last picture of that size.

@@ -41,7 +41,8 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
     std::stable_sort(replay_->keys.begin(), replay_->keys.end(),
                      [](const ReplayKey& a, const ReplayKey& b) { return a.pass < b.pass; });
   }
-  page::takeKeys(!replay_);
+  repeatKeys(options.repeat);
+  page::takeKeys(!replay_, hostRepeats());
   page::setState("running");
   page::setPasses(0);
   showTextScreen();
@@ -81,13 +82,23 @@ void BrowserPlatform::readInput() {
     return;
   }
   // What was typed since the last poll; beyond the queue's 15 presses, keys are dropped.
-  while (const std::optional<int> packed = page::takeKey()) {
-    keyQueue().push(unpackedKeyPress(*packed));
+  while (const std::optional<page::PageKey> k = page::takeKey()) {
+    switch (k->change) {
+      case page::KeyChange::down:
+        keyDown(unpackedKeyPress(k->packed));
+        break;
+      case page::KeyChange::up:
+        keyUp(unpackedKeyPress(k->packed));
+        break;
+      case page::KeyChange::allUp:
+        releaseAllKeys();
+        break;
+    }
   }
 }
 
 void BrowserPlatform::endRun() {
-  page::takeKeys(false);
+  page::takeKeys(false, hostRepeats());
   page::setPasses(passes_);
   page::setState("ended");
   page::say("The program has ended. Reload the page to start again.");

@@ -21,6 +21,7 @@ class BrowserPlatform final : public PacedPlatform {
   struct Options {
     PaceSetting pace;
     std::optional<ReplayScript> replay;  // unpaced, whatever `pace` says
+    RepeatSetting repeat = RepeatSetting::pc;
   };
 
   BrowserPlatform(const GlyphSet& glyphs, Options options);

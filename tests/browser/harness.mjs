@@ -76,6 +76,23 @@ export async function canvasPixels(page) {
   return { width, height, rgba: Uint8Array.from(data) };
 }
 
+// The helicopter's band: the bounding box of the pixels below the title that are not background.
+export async function bandBox(page) {
+  const { width, height, rgba } = await canvasPixels(page);
+  const corner = 4 * (width * height - 1);
+  const background = rgba.slice(corner, corner + 3).join();  // the bottom-right pixel is paper
+  let box = null;
+  for (let y = 56; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (rgba.slice(4 * (y * width + x), 4 * (y * width + x) + 3).join() === background) continue;
+      box = box ?? { left: x, right: x, top: y, bottom: y };
+      box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
 // tavro-replay's --png-end picture of a key script (lines "PASS KEY") stopped inside poll
 // `passes`, and its --link query.
 export function replayed(name, scriptLines, passes) {

@@ -5,7 +5,7 @@ import { after, before, describe, test } from "node:test";
 import { join } from "node:path";
 
 import {
-  canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer, waitForState,
+  bandBox, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer, waitForState,
   workDir,
 } from "./harness.mjs";
 
@@ -68,23 +68,6 @@ describe("a flight as a link", () => {
     });
   }
 });
-
-// The helicopter's band: the bounding box of the pixels below the title that are not background.
-async function bandBox(page) {
-  const { width, height, rgba } = await canvasPixels(page);
-  const corner = 4 * (width * height - 1);
-  const background = rgba.slice(corner, corner + 3).join();  // the bottom-right pixel is paper
-  let box = null;
-  for (let y = 56; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      if (rgba.slice(4 * (y * width + x), 4 * (y * width + x) + 3).join() === background) continue;
-      box = box ?? { left: x, right: x, top: y, bottom: y };
-      box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
-      box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
-    }
-  }
-  return box;
-}
 
 async function boxAfter(page, before) {
   for (let tries = 0; tries < 100; tries++) {

@@ -22,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (address.pace.passesPerSecond && *address.pace.passesPerSecond == 0) {
     fuzz::fail("a pace of no passes a second");
   }
+  if (query.find("repeat") == std::string_view::npos) {
+    // The host's repeat asked for besides changes nothing else.
+    const PageAddress host = readPageAddress(std::string(query) + "&repeat=host");
+    if (!host.problem.empty() || host.repeat != RepeatSetting::host) {
+      fuzz::fail("repeat=host refused beside a good address");
+    }
+    if (host.pace != address.pace || host.replay != address.replay) {
+      fuzz::fail("repeat=host changes what else the address asks for");
+    }
+  }
   if (!address.replay) return 0;
   const FlightLink& link = *address.replay;
   if (link.passes == 0) fuzz::fail("a replay that stops before poll 1");

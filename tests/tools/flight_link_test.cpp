@@ -85,6 +85,10 @@ TEST(FlightLink, SpeedForARunByHand) {
   EXPECT_EQ(readPageAddress("speed=max").pace, PaceSetting{std::nullopt});
   EXPECT_EQ(readPageAddress("?speed=500").pace, PaceSetting{500});
   EXPECT_EQ(readPageAddress("speed=").pace, PaceSetting{});
+  EXPECT_EQ(readPageAddress("repeat=host").repeat, RepeatSetting::host);
+  EXPECT_EQ(readPageAddress("?speed=500&repeat=pc").repeat, RepeatSetting::pc);
+  EXPECT_EQ(readPageAddress("repeat=").repeat, RepeatSetting::pc);
+  EXPECT_EQ(readPageAddress("").repeat, RepeatSetting::pc);
   EXPECT_FALSE(readPageAddress("speed=500").replay.has_value());
 }
 
@@ -104,7 +108,11 @@ TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
       {"keys=&keys=&passes=2", "the address gives keys twice"},
       {"fly=1",
        "the address has a parameter 'fly' that this page does not know: it takes keys, "
-       "passes and speed"},
+       "passes, speed and repeat"},
+      {"repeat=fast",
+       "repeat 'fast': use pc (the PC keyboard's repeat, the default) or host (the browser's "
+       "own)"},
+      {"repeat=host&repeat=pc", "the address gives repeat twice"},
       {"speed=0", "speed '0': the number of passes a second must be at least 1"},
       {"speed=fast",
        "speed 'fast': give a whole number of passes a second (default 2000), or max to run "
