@@ -120,20 +120,27 @@ try {
   out("load.title_ms", median(loads).toFixed(1));
   out("load.transfer_bytes", bytes);
 
-  // Hovering at the default speed: the CPU time of the whole browser over a window.
+  // Hovering at the default speed: the CPU time of the whole browser over a window, the median
+  // of five windows.
   const { page } = await openPage(browser, server.url);
   await waitForState(page, "running");
   await page.waitForTimeout(1000);
   const seconds = quick ? 3 : 10;
   const passesNow = async () => Number(await page.$eval("#screen", (c) => c.dataset.passes));
-  const cpu0 = browserCpuSeconds(process.pid), passes0 = await passesNow();
-  const t0 = process.hrtime.bigint();
-  await page.waitForTimeout(seconds * 1000);
-  const cpu1 = browserCpuSeconds(process.pid), passes1 = await passesNow();
-  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
-  out("hover.page_cpu_percent", ((100 * (cpu1.page - cpu0.page)) / wall).toFixed(1));
-  out("hover.browser_cpu_percent", ((100 * (cpu1.all - cpu0.all)) / wall).toFixed(1));
-  out("hover.passes_per_second", ((passes1 - passes0) / wall).toFixed(0));
+  const pageCpu = [], browserCpu = [], passRates = [];
+  for (let i = 0; i < (quick ? 1 : 5); i++) {
+    const cpu0 = browserCpuSeconds(process.pid), passes0 = await passesNow();
+    const t0 = process.hrtime.bigint();
+    await page.waitForTimeout(seconds * 1000);
+    const cpu1 = browserCpuSeconds(process.pid), passes1 = await passesNow();
+    const wall = Number(process.hrtime.bigint() - t0) / 1e9;
+    pageCpu.push((100 * (cpu1.page - cpu0.page)) / wall);
+    browserCpu.push((100 * (cpu1.all - cpu0.all)) / wall);
+    passRates.push((passes1 - passes0) / wall);
+  }
+  out("hover.page_cpu_percent", median(pageCpu).toFixed(1));
+  out("hover.browser_cpu_percent", median(browserCpu).toFixed(1));
+  out("hover.passes_per_second", median(passRates).toFixed(0));
 } finally {
   await browser.close();
   await server.close();

@@ -1,13 +1,19 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "platform/ending_signals.h"
 
 namespace tavro {
 namespace {
@@ -26,26 +32,87 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// Devices and the process's own descriptors are written in place whatever they lead to: a
-// rename could never land on what /proc/self/fd/1 stands for.
-bool systemPath(const std::string& path) {
-  return path.starts_with("/dev/") || path.starts_with("/proc/");
+bool allDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process's own descriptors, by the names the system gives them: what they stand for is an
+// open file, not a name in a folder, so a rename could never land on it.
+bool namesADescriptor(std::string_view path) {
+  if (path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr") return true;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"}) {
+    if (path.starts_with(folder)) return true;
+  }
+  if (!path.starts_with("/proc/")) return false;
+  path.remove_prefix(6);
+  const size_t slash = path.find('/');
+  return slash != std::string_view::npos && allDigits(path.substr(0, slash)) &&
+         path.substr(slash).starts_with("/fd/");
+}
+
+// The temporary files of the process, for a signal handler to remove: a fixed table of names
+// that the handler reads without a lock.
+constexpr size_t kMostTemporaries = 64;
+static_assert(std::atomic<const char*>::is_always_lock_free);
+std::array<std::atomic<const char*>, kMostTemporaries> temporaries{};
+
+void remember(const char* name) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, name)) return;
+  }
+}
+
+void forget(const char* name) noexcept {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* expected = name;
+    if (slot.compare_exchange_strong(expected, nullptr)) return;
+  }
+}
+
+// What was there before, by signal number.
+std::array<struct sigaction, NSIG> previousActions{};
+
+extern "C" void removeTemporariesOnSignal(int signal) {
+  removeTemporaryFilesFromSignal();
+  ending_signals::handOn(signal, previousActions[static_cast<size_t>(signal)]);
 }
 
 }  // namespace
+
+void removeTemporaryFilesFromSignal() noexcept {
+  for (std::atomic<const char*>& slot : temporaries) {
+    if (const char* name = slot.exchange(nullptr)) ::unlink(name);
+  }
+}
+
+void removeTemporaryFilesOnEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = removeTemporariesOnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : ending_signals::all()) sigaddset(&action.sa_mask, s);
+  for (const int s : ending_signals::all()) {
+    struct sigaction& before = previousActions[static_cast<size_t>(s)];
+    sigaction(s, nullptr, &before);
+    // A signal ignored at start stays ignored.
+    if (before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
   open();
 }
 
 void OutputFile::open() {
+  if (namesADescriptor(path_)) return openInPlace();
   struct stat link {};
-  if (systemPath(path_)) return openInPlace();
   if (::lstat(path_.c_str(), &link) != 0) {
     if (errno != ENOENT) return fail(errno);
-    return openTemporary(folderOf(path_), path_, newFileMode());
+    if (!openTemporary(folderOf(path_), path_, newFileMode())) fail(errno);
+    return;
   }
-  if (S_ISREG(link.st_mode)) return openTemporary(folderOf(path_), path_, link.st_mode & 07777);
+  if (S_ISREG(link.st_mode)) return replace(path_, link);
   struct stat st {};
   if (S_ISLNK(link.st_mode) && ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     // The link stays: the file it names is replaced.
@@ -53,9 +120,29 @@ void OutputFile::open() {
     if (resolved == nullptr) return fail(errno);
     const std::string target = resolved;
     std::free(resolved);
-    return openTemporary(folderOf(target), target, st.st_mode & 07777);
+    return replace(target, st);
   }
-  openInPlace();  // a device, a FIFO, a socket, a link to one or to nothing yet
+  // A character device, a FIFO, a socket, a link to one or to nothing yet; a folder or a block
+  // device too, which the open itself then refuses or writes as a plain open does.
+  openInPlace();
+}
+
+void OutputFile::replace(const std::string& target, const struct stat& old) {
+  // Refused where a plain open for writing would be: a write-protected file, another's file.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+  if (!openTemporary(folderOf(target), target, old.st_mode & 07777)) {
+    // A folder that may not be written: the file is written where it is, as a plain open does.
+    if (errno == EACCES) return openInPlace();
+    return fail(errno);
+  }
+  // The new file is the old one's owner's, as the old one stayed with a plain open; where that
+  // cannot be given, the file is written in place.
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0 || ::fchmod(fd_, old.st_mode & 07777) != 0) {
+      dropTemporary();
+      return openInPlace();
+    }
+  }
 }
 
 OutputFile::~OutputFile() {
@@ -68,14 +155,31 @@ void OutputFile::openInPlace() {
   seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;
 }
 
-void OutputFile::openTemporary(const std::string& folder, const std::string& target, mode_t mode) {
+bool OutputFile::openTemporary(const std::string& folder, const std::string& target, mode_t mode) {
   std::string name = folder + "/.tavro-XXXXXX";
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) return fail(errno);
-  temporary_ = name;
+  if (fd_ < 0) return false;
+  temporary_ = std::move(name);
+  remember(temporary_.c_str());
   target_ = target;
   seekable_ = true;
-  if (::fchmod(fd_, mode) != 0) fail(errno);
+  if (::fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    dropTemporary();
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::dropTemporary() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  forget(temporary_.c_str());
+  temporary_.clear();
+  seekable_ = false;
 }
 
 void OutputFile::fail(int error) {
@@ -85,10 +189,7 @@ void OutputFile::fail(int error) {
 
 void OutputFile::discard() {
   if (handedOver_) return;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  temporary_.clear();
+  dropTemporary();
 }
 
 bool OutputFile::write(std::span<const uint8_t> bytes) {
@@ -133,6 +234,7 @@ bool OutputFile::commit() {
       fail(errno);
       return false;
     }
+    forget(temporary_.c_str());
     temporary_.clear();
   }
   return true;
@@ -161,6 +263,7 @@ void OutputFile::commitFromSignal(std::span<const uint8_t> tail, int64_t cutAt) 
   } else {
     ::unlink(temporary_.c_str());
   }
+  forget(temporary_.c_str());
 }
 
 void OutputFile::discardFromSignal() noexcept {
@@ -168,7 +271,9 @@ void OutputFile::discardFromSignal() noexcept {
   ::close(fd_);
   fd_ = -1;
   handedOver_ = true;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  forget(temporary_.c_str());
 }
 
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const uint8_t> bytes) {

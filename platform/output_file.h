@@ -1,9 +1,14 @@
 // Files that the program and its tools write, written so that a failure never destroys what was
-// there: a regular file is written to a temporary file in the same folder and renamed over the
-// target only when complete; anything else (a device, a FIFO, standard output reached through
-// /proc/self/fd) is written in place. Nothing the writer did not create is ever unlinked.
+// there: a regular file, wherever it lies, is written to a temporary file in the same folder and
+// renamed over the target only when complete; a character device, a FIFO, a socket and the
+// process's own descriptors (/dev/stdout, /proc/self/fd/N) are written in place. A file is
+// refused where a plain open for writing would refuse it, and written in place (opened and
+// truncated) where a plain open would succeed but the rename could not keep it as it is: its
+// folder may not be written, or its owner cannot be given to the new file. Nothing the writer
+// did not create is ever unlinked.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -49,7 +54,9 @@ class OutputFile {
  private:
   void open();
   void openInPlace();
-  void openTemporary(const std::string& folder, const std::string& target, mode_t mode);
+  void replace(const std::string& target, const struct stat& old);
+  bool openTemporary(const std::string& folder, const std::string& target, mode_t mode);
+  void dropTemporary();
   void fail(int error);
   void discard();
 
@@ -61,6 +68,13 @@ class OutputFile {
   bool handedOver_ = false;  // set by commitFromSignal: the file is no longer ours to remove
   std::string problem_;
 };
+
+// For a signal handler on the way out: removes every temporary file that an OutputFile of this
+// process holds at that moment (unlink only), so that each target stays as it was.
+void removeTemporaryFilesFromSignal() noexcept;
+// Handlers for the ending signals that remove the temporary files and then hand the signal on
+// (platform/ending_signals.h). For a program whose files are worth nothing unfinished.
+void removeTemporaryFilesOnEndingSignals();
 
 // Writes `bytes` as the whole file at `path`. Empty when done, else why not.
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const uint8_t> bytes);

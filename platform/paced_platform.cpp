@@ -23,18 +23,25 @@ void PacedPlatform::switchMode(uint8_t adapterMode) {
   }
 }
 
+// Between refreshes a write or a poll costs its emulated time and nothing else: no clock, no
+// host call, so no floating-point state to keep.
 void PacedPlatform::surfaceWritten(std::size_t bytes) {
-  FpEnvironmentKept kept;
   if (pacer_.written(bytes)) refresh();
-  recordFrame();
+  if (recording_ != nullptr) recordFrame();
 }
 
+// Input is read at the first poll after each refresh: the pacer has just woken, and a key that
+// came while it slept is taken within one refresh period of its arrival.
 std::optional<KeyPress> PacedPlatform::takeKey() {
-  FpEnvironmentKept kept;
+  ++polls_;
   if (pacer_.polled()) refresh();
-  recordFrame();
-  readInput();
-  if (!hostRepeats()) repeat_.due(clock_->now(), queue_);
+  if (recording_ != nullptr) recordFrame();
+  if (inputDue_ || inputAtEveryPoll_) {
+    inputDue_ = false;
+    const FpEnvironmentKept kept;
+    readInput();
+    if (!hostRepeats()) repeat_.due(clock_->now(), queue_);
+  }
   return queue_.pop();
 }
 
@@ -57,13 +64,17 @@ void PacedPlatform::writeText(std::string_view text) {
 }
 
 void PacedPlatform::refresh() {
+  inputDue_ = true;
   if (!taken_ || video_ == nullptr || !isGraphicsMode(*video_)) return;
   // The one place where a picture is shown at an emulated moment.
+  const FpEnvironmentKept kept;
   showPicture(*video_);
 }
 
 void PacedPlatform::recordFrame() {
-  if (recording_ != nullptr && video_ != nullptr) recording_->at(pacer_.timeNs(), *video_);
+  if (video_ == nullptr) return;
+  const FpEnvironmentKept kept;
+  recording_->at(pacer_.timeNs(), *video_);
 }
 
 void PacedPlatform::exit(int status, EndReason) {
@@ -77,6 +88,8 @@ void PacedPlatform::exit(int status, EndReason) {
     endRun();
     if (!recorded) {
       std::fprintf(stderr, "tavro: %s: %s\n", kRecordSetting, recording_->problem().c_str());
+      // The run asked for a recording and did not get it: a failure, whatever the program said.
+      status = kRecordingFailedStatus;
     }
   }
   std::fflush(nullptr);

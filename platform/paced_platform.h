@@ -21,6 +21,9 @@
 
 namespace tavro {
 
+// The end of a run whose recording could not be finished, as of one that could not be started.
+inline constexpr int kRecordingFailedStatus = 2;
+
 class PacedPlatform : public Platform {
  public:
   PacedPlatform(const PacedPlatform&) = delete;
@@ -36,7 +39,8 @@ class PacedPlatform : public Platform {
   const GlyphSet& glyphs() final { return glyphs_; }
   // Costs emulated time and shows the picture when a refresh falls in the poll, then reads input.
   std::optional<KeyPress> takeKey() final;
-  // Gives the display back and ends the process with `status`.
+  // Gives the display back and ends the process with `status`; with kRecordingFailedStatus
+  // when the recording could not be finished.
   [[noreturn]] void exit(int status, EndReason reason) final;
 
   // A failure after start that leaves the program nothing to show: "tavro: LINE" on standard
@@ -68,6 +72,14 @@ class PacedPlatform : public Platform {
   // During showPicture: the emulated moment of the refresh being shown, since the run began (the
   // clock's own time when unpaced).
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
+  // Polls of the keyboard so far, the one being made included.
+  uint64_t polls() const { return polls_; }
+  // Whether anybody can see the display (a window minimised or covered cannot be): while
+  // nobody can, the program flies on but the pacer wakes only ten times a second.
+  void displaySeen(bool seen) { pacer_.seen(seen); }
+  // readInput at every poll instead of once a refresh: for input that is given by poll (a
+  // replayed key script).
+  void readInputAtEveryPoll() { inputAtEveryPoll_ = true; }
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.
@@ -79,7 +91,8 @@ class PacedPlatform : public Platform {
   virtual void showPicture(const VideoState& video) = 0;
   // Text written on the text screen (the error report), in code page 437 bytes.
   virtual void showText(std::string_view text) = 0;
-  // Puts the key presses that are waiting into keyQueue(); never waits.
+  // Puts the key presses that are waiting into keyQueue(); never waits. Called at the first poll
+  // after each refresh (at every poll after readInputAtEveryPoll).
   virtual void readInput() = 0;
   // The run ends, the display given back: let go of the host's own resources.
   virtual void endRun() {}
@@ -96,6 +109,9 @@ class PacedPlatform : public Platform {
   const VideoState* video_ = nullptr;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;
+  uint64_t polls_ = 0;
+  bool inputDue_ = true;  // the first poll reads input
+  bool inputAtEveryPoll_ = false;
 };
 
 }  // namespace tavro

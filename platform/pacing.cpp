@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "platform/fp_environment.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -60,8 +62,11 @@ uint64_t Moments::reached(double ns) {
   const uint64_t count = index - reachedIndex_;
   reachedIndex_ = index;
   latest_ = static_cast<double>(index) * period_;
+  nextBound_ = (latest_ + period_) * (1 - 1e-9);
   return count;
 }
+
+Moments::Moments(double periodNs) : period_(periodNs), nextBound_(periodNs * (1 - 1e-9)) {}
 
 Pacer::Pacer(Clock& clock, PaceSetting setting)
     : clock_(clock),
@@ -75,31 +80,27 @@ double Pacer::elapsedNs() {
 }
 
 void Pacer::sleepNs(double ns) {
+  // A host's clock may do the host's work while it waits (a window's events).
+  const FpEnvironmentKept kept;
   clock_.sleepFor(std::chrono::nanoseconds(static_cast<int64_t>(std::ceil(ns))));
 }
 
-bool Pacer::written(std::size_t bytes) {
-  return spend(emulated_.written(bytes));
-}
-
-bool Pacer::polled() {
-  return spend(emulated_.polled());
-}
-
-bool Pacer::spend(double emulatedNs) {
+bool Pacer::refreshReached() {
   const double now = elapsedNs();
-  if (!paced_) return refreshes_.reached(now) > 0;
   emulated_.notBefore(now - static_cast<double>(kLagLimit.count()));
-  emulatedNs = emulated_.ns();
-  const double shortest = static_cast<double>(kShortestSleep.count());
   // One write may pass several refreshes: they all show the picture it leaves.
-  if (refreshes_.reached(emulatedNs) > 0) {
-    const double moment = refreshes_.latest();
-    if (moment - now >= shortest) sleepNs(moment - now);
-    return true;
+  if (refreshes_.reached(emulated_.ns()) == 0) return false;
+  if (refreshes_.latestIndex() - lastWake_ >= refreshesPerWake_) {
+    lastWake_ = refreshes_.latestIndex();
+    const double ahead = refreshes_.latest() - now;
+    if (ahead >= static_cast<double>(kShortestSleep.count())) sleepNs(ahead);
   }
-  if (emulatedNs - now >= shortest) sleepNs(emulatedNs - now);
-  return false;
+  return true;
+}
+
+bool Pacer::clockLooked() {
+  untilClockLook_ = kCallsPerClockLook;
+  return refreshes_.reached(elapsedNs()) > 0;
 }
 
 }  // namespace tavro

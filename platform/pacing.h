@@ -5,6 +5,8 @@
 // emulated time is ahead of the clock. The display refreshes 59.92 times a second of emulated time
 // and shows the picture as it stands at that moment, so the first frame of each pair, which
 // stands between the pass's two placements, is seen in a fair share of refreshes, as on the PC.
+// Nothing between two refreshes can be seen, so the pacer wakes only for them: the passes up to
+// the next refresh run at once, and the write that reaches it waits for its moment.
 #pragma once
 
 #include <algorithm>
@@ -84,24 +86,35 @@ class EmulatedTime {
 // display, the frames of a recording.
 class Moments {
  public:
-  explicit Moments(double periodNs) : period_(periodNs) {}
+  explicit Moments(double periodNs);
   // How many moments not counted before lie at or before `ns` (0 when none); the latest of them
   // is then latest().
   uint64_t reached(double ns);
+  // False only when reached(ns) would be 0: one comparison, for the writes between moments.
+  bool mayReach(double ns) const { return ns >= nextBound_; }
   double latest() const { return latest_; }
   double period() const { return period_; }
+  // Of the latest moment counted, the first being 1; 0 before it.
+  uint64_t latestIndex() const { return reachedIndex_; }
 
  private:
   double period_;
-  uint64_t reachedIndex_ = 0;  // of the latest moment counted, the first being 1
+  uint64_t reachedIndex_ = 0;
   double latest_ = 0;
+  double nextBound_;  // a little before the next moment, whatever the rounding of reached()
 };
 
 // The colour graphics adapter's refresh: 912 x 262 clocks of 14.31818 MHz, 59.92 a second. Its
 // period is no whole number of passes, so refreshes fall all over the pass, as they did on the PC.
 inline constexpr std::chrono::nanoseconds kRefreshPeriod{16'688'155};
-// Sleeps are never shorter: the pacer lets a smaller lead build up first.
-inline constexpr std::chrono::nanoseconds kShortestSleep{1'000'000};
+// A refresh closer than this is not slept for: waking costs more than the moment is late.
+inline constexpr std::chrono::nanoseconds kShortestSleep{200'000};
+// While nobody sees the display the pacer wakes once every this many refreshes (10 a second),
+// and the refreshes in between come as soon as emulated time reaches them.
+inline constexpr uint64_t kRefreshesPerUnseenWake = 6;
+// Unpaced, the clock is read at every this many writes and polls (microseconds apart): reading
+// it costs more than a pass, and refreshes need no finer time.
+inline constexpr uint32_t kCallsPerClockLook = 256;
 // Emulated time never falls further behind the clock than this, so that after a stall (a slow
 // picture, a stopped process) the program does not race to catch up.
 inline constexpr std::chrono::nanoseconds kLagLimit{20'000'000};
@@ -112,10 +125,15 @@ class Pacer {
 
   // A write of `bytes` picture bytes. True when a refresh of the display falls in it: the picture
   // as it stands after this write is what that refresh shows, and the pacer has waited until the
-  // refresh's moment (unpaced: true at most once a refresh period of the clock).
-  bool written(std::size_t bytes);
+  // refresh's moment (unpaced: true at most once a refresh period of the clock). Between
+  // refreshes it neither reads the clock nor sleeps.
+  bool written(std::size_t bytes) { return spend(emulated_.written(bytes)); }
   // A poll of the keyboard; true as for `written`.
-  bool polled();
+  bool polled() { return spend(emulated_.polled()); }
+
+  // Whether anybody sees the display: while not, the pacer wakes only every
+  // kRefreshesPerUnseenWake-th refresh.
+  void seen(bool seen) { refreshesPerWake_ = seen ? 1 : kRefreshesPerUnseenWake; }
 
   bool paced() const { return paced_; }
   // Where the run stands, in nanoseconds from the start: emulated time when paced, else the
@@ -128,7 +146,12 @@ class Pacer {
   }
 
  private:
-  bool spend(double emulatedNs);
+  bool spend(double emulatedNs) {
+    if (paced_) return refreshes_.mayReach(emulatedNs) && refreshReached();
+    return --untilClockLook_ == 0 && clockLooked();
+  }
+  bool refreshReached();
+  bool clockLooked();
   double elapsedNs();
   void sleepNs(double ns);
 
@@ -138,6 +161,9 @@ class Pacer {
   EmulatedTime emulated_;  // since `origin_`
   Moments refreshes_;
   double lastNowNs_ = 0;
+  uint32_t untilClockLook_ = 1;
+  uint64_t refreshesPerWake_ = 1;
+  uint64_t lastWake_ = 0;  // the index of the refresh the pacer last slept for
 };
 
 }  // namespace tavro

@@ -15,6 +15,8 @@
 #include "flight/program.h"
 #include "platform/gif_recorder.h"
 #include "platform/glyphs.h"
+#include "platform/output_file.h"
+#include "platform/standard_output.h"
 #include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
@@ -266,6 +268,9 @@ int report(const HeadlessPlatform& platform, const HeadlessEnd& end, const Pictu
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro-replay");
+  // A picture or a recording cut off by a signal is worth nothing: its temporary file goes.
+  tavro::removeTemporaryFilesOnEndingSignals();
   if (tavro::answeredHelpOrVersion(argc, argv, "tavro-replay", tavro::kReplayHelp)) return 0;
   const ReplayOptions options = parseOptions(argc, argv);
   HeadlessPlatform::Options run;
@@ -295,7 +300,7 @@ int main(int argc, char** argv) {
     end = e;
   }
   std::cout << platform.textScreen();
-  std::cout.flush();
+  flushStandardOutput();
   writeEndPictures(options, platform, writer, recording.get());
   return report(platform, end, writer);
 }

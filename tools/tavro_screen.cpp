@@ -8,6 +8,8 @@
 
 #include "platform/glyphs.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/output_file.h"
+#include "platform/standard_output.h"
 #include "tools/screen_script.h"
 #include "tools/shown_text.h"
 #include "tools/tool_help.h"
@@ -28,6 +30,9 @@ int refuse(const std::string& file, const ScriptError& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavro::checkStandardOutputAtExit("tavro-screen");
+  // A picture or a recording cut off by a signal is worth nothing: its temporary file goes.
+  tavro::removeTemporaryFilesOnEndingSignals();
   if (tavro::answeredHelpOrVersion(argc, argv, "tavro-screen", tavro::kScreenHelp)) return 0;
   if (argc != 2) {
     std::fputs("usage: tavro-screen SCRIPT   (a file, or - for standard input)\n", stderr);
@@ -48,6 +53,6 @@ int main(int argc, char** argv) {
   Screen screen(platform);
   ScreenScriptRunner runner(screen);
   const std::optional<ScriptError> err = runner.run(std::get<HeldScript>(read), std::cout);
-  std::cout.flush();
+  flushStandardOutput();
   return err ? refuse(file, *err) : 0;
 }

@@ -22,22 +22,17 @@ int textColumnsOf(uint8_t adapterMode) {
 
 }  // namespace
 
-std::chrono::nanoseconds BrowserPlatform::PageClock::now() {
-  if (!coarse_ || reads_++ % kReadsPerLook == 0) last_ = SteadyClock::now();
-  return last_;
-}
-
 void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
   page::sleepFor(static_cast<double>(duration.count()) / 1e6);
 }
 
 BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
-    : PacedPlatform(glyphs, paceOf(options),
-                    std::make_unique<PageClock>(!paceOf(options).passesPerSecond.has_value())),
+    : PacedPlatform(glyphs, paceOf(options), std::make_unique<PageClock>()),
       replay_(std::move(options.replay)),
       paced_(!replay_ && options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (replay_) {
+    readInputAtEveryPoll();  // the script's keys enter at their own polls
     std::stable_sort(replay_->keys.begin(), replay_->keys.end(),
                      [](const ReplayKey& a, const ReplayKey& b) { return a.pass < b.pass; });
   }
@@ -71,14 +66,14 @@ void BrowserPlatform::showText(std::string_view text) {
 }
 
 void BrowserPlatform::readInput() {
-  ++passes_;
   if (replay_) {
+    const uint64_t poll = polls();
     const std::vector<ReplayKey>& keys = replay_->keys;
-    while (nextKey_ < keys.size() && keys[nextKey_].pass <= passes_) {
-      if (keys[nextKey_].pass == passes_) keyQueue().push(keys[nextKey_].key);
+    while (nextKey_ < keys.size() && keys[nextKey_].pass <= poll) {
+      if (keys[nextKey_].pass == poll) keyQueue().push(keys[nextKey_].key);
       ++nextKey_;
     }
-    if (passes_ >= replay_->passes) stop();
+    if (poll >= replay_->passes) stop();
     return;
   }
   // What was typed since the last poll; beyond the queue's 15 presses, keys are dropped.
@@ -99,7 +94,7 @@ void BrowserPlatform::readInput() {
 
 void BrowserPlatform::endRun() {
   page::takeKeys(false, hostRepeats());
-  page::setPasses(passes_);
+  page::setPasses(polls());
   page::setState("ended");
   page::say("The program has ended. Reload the page to start again.");
 }
@@ -111,9 +106,9 @@ void BrowserPlatform::stop() {
   } else {
     showTextScreen();
   }
-  page::setPasses(passes_);
+  page::setPasses(polls());
   page::setState("stopped");
-  page::say("Replayed: the run stopped inside poll " + std::to_string(passes_) + ".");
+  page::say("Replayed: the run stopped inside poll " + std::to_string(polls()) + ".");
   throw ReplayStopped{};
 }
 
@@ -121,7 +116,7 @@ void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {
   const std::array<uint8_t, 4> colours = pictureColours(s);
   const int width = pictureWidth(s);
   const std::size_t rgbaBytes = static_cast<std::size_t>(width * kScreenHeight * 4);
-  page::setPasses(passes_);
+  page::setPasses(polls());
   // The rows that differ from the picture shown last; all of them after a change of colours or
   // of size.
   int first = 0;
@@ -160,7 +155,7 @@ void BrowserPlatform::showTextScreen() {
   lastPicture_.clear();  // the next graphics picture is drawn whole
   page::showPicture(rgba_.data(), text_.pixelWidth(), text_.pixelHeight(), 0,
                     text_.pixelHeight() - 1);
-  page::setPasses(passes_);
+  page::setPasses(polls());
 }
 
 }  // namespace tavro

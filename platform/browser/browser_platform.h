@@ -27,21 +27,11 @@ class BrowserPlatform final : public PacedPlatform {
   BrowserPlatform(const GlyphSet& glyphs, Options options);
 
  private:
-  // Sleeps give the browser the thread. Unpaced, the pacer asks the time at every write and
-  // poll only to find the refresh moments, and the browser's clock costs more to read than a
-  // whole pass: so then it is read every kReadsPerLook-th time (microseconds apart), and the
-  // time in between stands still.
+  // Sleeps give the browser the thread. The pacer reads the time only at refreshes (unpaced,
+  // every few hundred writes and polls), so the browser's costly clock is read as it is.
   class PageClock : public SteadyClock {
    public:
-    static constexpr unsigned kReadsPerLook = 64;
-    explicit PageClock(bool coarse) : coarse_(coarse) {}
-    std::chrono::nanoseconds now() override;
     void sleepFor(std::chrono::nanoseconds duration) override;
-
-   private:
-    bool coarse_;
-    unsigned reads_ = 0;
-    std::chrono::nanoseconds last_{};
   };
 
   void takeDisplay() override;
@@ -58,7 +48,6 @@ class BrowserPlatform final : public PacedPlatform {
   std::optional<ReplayScript> replay_;
   bool paced_;
   std::size_t nextKey_ = 0;
-  uint64_t passes_ = 0;
   TextScreen text_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> lastPicture_;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/terminal/pixel_layout.h"
 
 namespace tavro {
 
@@ -37,25 +40,60 @@ GraphicsSetting parseGraphicsSetting(const char* value) {
   return s;
 }
 
-TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const TerminalSize& window,
-                                std::optional<GraphicsProtocol> forced) {
+Multiplexer multiplexerFrom(const char* tmux, const char* sty, const char* term) {
+  const auto given = [](const char* v) { return v != nullptr && *v != '\0'; };
+  const auto starts = [&](const char* prefix) {
+    return given(term) && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
+  };
+  if (given(tmux) || starts("tmux")) return Multiplexer::tmux;
+  if (given(sty) || starts("screen")) return Multiplexer::screen;
+  return Multiplexer::none;
+}
+
+namespace {
+
+int heldTo(int value, int most) {
+  return std::clamp(value, 0, most);
+}
+
+// The cell's pixels: what was answered, held so that the text area is no larger than a real
+// screen (and nothing where no one said).
+void cellSize(const TerminalAnswers& a, const TerminalSize& window, TerminalGraphics& g) {
+  const int columns = std::max(window.columns, 1);
+  const int rows = std::max(window.rows, 1);
+  if (a.cellWidth > 0 && a.cellHeight > 0) {
+    g.cellWidth = a.cellWidth;
+    g.cellHeight = a.cellHeight;
+  } else if (a.areaWidth > 0 && a.areaHeight > 0 && window.columns > 0 && window.rows > 0) {
+    g.cellWidth = heldTo(a.areaWidth, kMostPixels) / columns;
+    g.cellHeight = heldTo(a.areaHeight, kMostPixels) / rows;
+  } else if (window.width > 0 && window.height > 0 && window.columns > 0 && window.rows > 0) {
+    g.cellWidth = window.width / columns;
+    g.cellHeight = window.height / rows;
+  }
+  g.cellWidth = heldTo(g.cellWidth, kMostPixels / columns);
+  g.cellHeight = heldTo(g.cellHeight, kMostPixels / rows);
+}
+
+}  // namespace
+
+TerminalGraphics chooseGraphics(const TerminalAnswers& given, const TerminalSize& window,
+                                std::optional<GraphicsProtocol> forced, Multiplexer multiplexer,
+                                const TerminalAnswers* outer) {
+  // Inside tmux the terminal that draws is the one outside, where it answered.
+  const bool throughTmux =
+      multiplexer == Multiplexer::tmux && outer != nullptr && outer->deviceAttributesSeen;
+  const TerminalAnswers& answers = throughTmux ? *outer : given;
   TerminalGraphics g;
   g.synchronizedOutput = answers.synchronizedOutput;
   g.kittyFrameEdits = strncasecmp(answers.version.c_str(), "konsole", 7) != 0;
-  if (answers.cellWidth > 0 && answers.cellHeight > 0) {
-    g.cellWidth = answers.cellWidth;
-    g.cellHeight = answers.cellHeight;
-  } else if (answers.areaWidth > 0 && answers.areaHeight > 0 && window.columns > 0 &&
-             window.rows > 0) {
-    g.cellWidth = answers.areaWidth / window.columns;
-    g.cellHeight = answers.areaHeight / window.rows;
-  } else if (window.width > 0 && window.height > 0 && window.columns > 0 && window.rows > 0) {
-    g.cellWidth = window.width / window.columns;
-    g.cellHeight = window.height / window.rows;
-  }
+  cellSize(answers, window, g);
   const bool cellKnown = g.cellWidth > 0 && g.cellHeight > 0;
+  const bool confirmable = multiplexer == Multiplexer::none || throughTmux;
   if (forced) {
     g.protocol = *forced;
+  } else if (!confirmable) {
+    g.protocol = GraphicsProtocol::cells;
   } else if (answers.kittyGraphics && g.kittyFrameEdits) {
     g.protocol = GraphicsProtocol::kitty;
   } else if (answers.sixel() && cellKnown) {
@@ -63,6 +101,7 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const TerminalSi
   } else if (answers.kittyGraphics) {
     g.protocol = GraphicsProtocol::kitty;
   }
+  g.tmuxPassthrough = multiplexer == Multiplexer::tmux && g.protocol != GraphicsProtocol::cells;
   if (!cellKnown) {
     // Only the shape matters to kitty; a forced sixel is drawn at this guess.
     g.cellWidth = 10;
@@ -71,6 +110,21 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& answers, const TerminalSi
   if (g.protocol == GraphicsProtocol::sixel) {
     g.mostWidth = answers.sixelMostWidth > 0 ? answers.sixelMostWidth : kDefaultSixelMost;
     g.mostHeight = answers.sixelMostHeight > 0 ? answers.sixelMostHeight : kDefaultSixelMost;
+    g.mostWidth = std::min(g.mostWidth, kMostSixelWidth);
+    g.mostHeight = std::min(g.mostHeight, kMostSixelHeight);
+  }
+  if (g.protocol != GraphicsProtocol::cells) {
+    const PixelLayout l = layoutPixels(window.columns, window.rows, g);
+    if (l.width < kLeastPixelWidth || l.height < kLeastPixelHeight || l.columns < 2 ||
+        l.rows < 2) {
+      // Too small to show the picture: the cells show it better than nothing.
+      const TerminalGraphics cells = g;
+      g = TerminalGraphics{};
+      g.synchronizedOutput = cells.synchronizedOutput;
+      g.kittyFrameEdits = cells.kittyFrameEdits;
+      g.cellWidth = cells.cellWidth;
+      g.cellHeight = cells.cellHeight;
+    }
   }
   return g;
 }
@@ -86,14 +140,12 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
-}  // namespace
-
-TerminalAnswers queryTerminal(int in, int out, std::chrono::milliseconds timeout,
-                              std::string& leftover) {
+// Sends `queries` and reads until `reader` is complete or `end`; the leftover is added to
+// `leftover`.
+void ask(int in, int out, std::string_view queries, AnswerReader& reader,
+         std::chrono::steady_clock::time_point end, std::string& leftover) {
   using Clock = std::chrono::steady_clock;
-  writeAll(out, kQueryBurst);
-  AnswerReader reader;
-  const Clock::time_point end = Clock::now() + timeout;
+  writeAll(out, queries);
   while (!reader.complete()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) break;
@@ -107,14 +159,46 @@ TerminalAnswers queryTerminal(int in, int out, std::chrono::milliseconds timeout
     if (n <= 0) break;
     reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  leftover = reader.takeLeftover();
-  return reader.answers();
+  leftover += reader.takeLeftover();
+}
+
+}  // namespace
+
+QueryResult queryTerminal(int in, int out, std::chrono::milliseconds timeout,
+                          Multiplexer multiplexer, bool askOuter) {
+  using Clock = std::chrono::steady_clock;
+  QueryResult r;
+  const bool tmuxOuter = multiplexer == Multiplexer::tmux && askOuter;
+  std::string queries(multiplexer == Multiplexer::none ? kQueryBurst : kMultiplexerBurst);
+  if (tmuxOuter) queries += tmuxOuterQueries();
+  AnswerReader reader(tmuxOuter ? 2 : 1);
+  ask(in, out, queries, reader, Clock::now() + timeout, r.leftover);
+  r.complete = reader.complete();
+  r.answers = reader.answers();
+  if (tmuxOuter) r.outer = reader.outerAnswers();
+  // The largest sixel picture, of a terminal that said sixel, and of it alone.
+  TerminalAnswers* drawing = tmuxOuter ? &*r.outer : &r.answers;
+  if (r.complete && drawing->sixel() && (multiplexer == Multiplexer::none || tmuxOuter)) {
+    AnswerReader sixel;
+    ask(in, out,
+        tmuxOuter ? tmuxPassthrough("\x1b[?2;1;0S") + tmuxPassthrough("\x1b[c")
+                  : std::string(kSixelQuery),
+        sixel, Clock::now() + timeout, r.leftover);
+    r.complete = sixel.complete();
+    if (sixel.answers().sixelMostWidth > 0) {
+      drawing->sixelMostWidth = sixel.answers().sixelMostWidth;
+      drawing->sixelMostHeight = sixel.answers().sixelMostHeight;
+    }
+  }
+  return r;
 }
 
 TerminalSize terminalSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
-  return TerminalSize{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+  return TerminalSize{
+      std::min<int>(size.ws_col, kMostCells), std::min<int>(size.ws_row, kMostCells),
+      std::min<int>(size.ws_xpixel, kMostPixels), std::min<int>(size.ws_ypixel, kMostPixels)};
 }
 
 }  // namespace tavro

@@ -170,6 +170,64 @@ std::optional<uint32_t> rxvtArrow(uint8_t final) {
   }
 }
 
+// Kitty's numbers for the keypad and the keys beyond a character (its private-use codes): what
+// the PC has of them. Modifier keys alone, the locks, F13 and on and the media keys: nothing.
+struct KittyKey {
+  uint32_t number;
+  bool character;  // else a key code
+  uint32_t value;
+};
+constexpr std::array<KittyKey, 29> kKittyKeys = {{
+    {57399, true, '0'},       {57400, true, '1'},        {57401, true, '2'},
+    {57402, true, '3'},       {57403, true, '4'},        {57404, true, '5'},
+    {57405, true, '6'},       {57406, true, '7'},        {57407, true, '8'},
+    {57408, true, '9'},       {57409, true, '.'},        {57410, true, '/'},
+    {57411, true, '*'},       {57412, true, '-'},        {57413, true, '+'},
+    {57414, true, '\r'},      {57415, true, '='},        {57416, true, ','},
+    {57417, false, KEY_LEFT}, {57418, false, KEY_RIGHT}, {57419, false, KEY_UP},
+    {57420, false, KEY_DOWN}, {57421, false, KEY_PPAGE}, {57422, false, KEY_NPAGE},
+    {57423, false, KEY_HOME}, {57424, false, KEY_END},   {57425, false, KEY_IC},
+    {57426, false, KEY_DC},   {57427, false, KEY_B2},
+}};
+
+// Kitty's private-use area: keys without a character of their own.
+constexpr uint32_t kKittyPrivateFirst = 57344;
+constexpr uint32_t kKittyPrivateLast = 63743;
+
+// One field of kitty's sequence: numbers split by ':', an empty one absent (0).
+std::optional<std::vector<unsigned>> kittyField(std::string_view field) {
+  std::vector<unsigned> out{0};
+  for (const char c : field) {
+    if (c == ':') {
+      out.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      out.back() = out.back() * 10 + static_cast<unsigned>(c - '0');
+      if (out.back() > 0x10FFFF) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// The character a text key gives with its modifiers (kitty's, less one: Shift 1, Alt 2, Ctrl 4,
+// Caps Lock 64), as a legacy terminal would have sent it; Alt is left to the input's modifiers.
+char32_t kittyCharacter(uint32_t code, uint32_t shifted, unsigned modifiers) {
+  const bool shift = (modifiers & 1) != 0;
+  const bool capsLock = (modifiers & 64) != 0;
+  char32_t c = code;
+  if (shift && shifted != 0) {
+    c = shifted;
+  } else if (shift != capsLock && c >= 'a' && c <= 'z') {
+    c = c - 'a' + 'A';
+  }
+  if ((modifiers & 4) != 0) {
+    if ((c >= '@' && c <= '_') || (c >= 'a' && c <= 'z')) return c & 0x1F;
+    if (c == ' ') return 0;
+  }
+  return c;
+}
+
 bool isStringOpener(uint8_t b) {
   return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
 }
@@ -224,6 +282,8 @@ void TerminalInputTokenizer::step(uint8_t b, std::vector<TerminalInput>& out) {
         state_ = State::stringEscape;
       } else {
         stringEmpty_ = false;
+        // A string that never ends is cut here and dropped.
+        if (++stringBytes_ >= TerminalInputReader::kLongestAnswer) state_ = State::ground;
       }
       return;
     case State::stringEscape:
@@ -284,6 +344,7 @@ void TerminalInputTokenizer::escape(uint8_t b, std::vector<TerminalInput>& out) 
   } else if (isStringOpener(b)) {
     state_ = State::string;
     stringEmpty_ = true;
+    stringBytes_ = 0;
   } else if (b == kEsc) {
     // Esc Esc: the first stands before what follows (Alt+Esc, or Alt with a key's sequence); a
     // third Esc after two is Alt+Esc and an Esc of its own.
@@ -354,6 +415,7 @@ void TerminalInputTokenizer::ss3(uint8_t b, std::vector<TerminalInput>& out) {
 }
 
 void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& out) {
+  if (kittyKey(final, out)) return;
   const std::optional<std::vector<unsigned>> p = numbers(params_);
   if (!p || p->size() > 2) return;  // a report, or no key's
   uint8_t modifiers = 0;
@@ -400,6 +462,65 @@ void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& o
   }
 }
 
+bool TerminalInputTokenizer::kittyKey(uint8_t final, std::vector<TerminalInput>& out) {
+  const bool legacyFinal = final == '~' || letterKey(final).has_value();
+  if (final != 'u' && !(legacyFinal && params_.find(':') != std::string::npos)) return false;
+  std::vector<std::vector<unsigned>> fields;
+  for (std::size_t start = 0; start <= params_.size();) {
+    const std::size_t end = std::min(params_.find(';', start), params_.size());
+    const std::optional<std::vector<unsigned>> f =
+        kittyField(std::string_view(params_).substr(start, end - start));
+    if (!f) return true;  // a private answer (CSI ? flags u) or no key's: swallowed
+    fields.push_back(*f);
+    start = end + 1;
+  }
+  const unsigned code = fields[0][0];
+  const unsigned shifted = fields[0].size() > 1 ? fields[0][1] : 0;
+  const unsigned modifierField = fields.size() > 1 ? fields[1][0] : 1;
+  const unsigned eventField = fields.size() > 1 && fields[1].size() > 1 ? fields[1][1] : 1;
+  if (modifierField < 1 || eventField < 1 || eventField > 3) return true;
+  const unsigned modifiers = modifierField - 1;
+  if ((modifiers & (8 | 16 | 32)) != 0) return true;  // Super, Hyper, Meta: the PC has none
+  const auto held = static_cast<uint8_t>(modifiers & 7);
+  const auto event = static_cast<KeyEventKind>(eventField - 1);
+  const auto push = [&](TerminalInput in) {
+    in.event = event;
+    emit(in, out);
+  };
+  if (final != 'u') {
+    // The legacy keys with an event: CSI 1 ; modifiers : event A, CSI number ; ... ~.
+    if (final == '~') {
+      if (const std::optional<uint32_t> key = numberedKey(code)) {
+        push(TerminalInput::modifiedKey(*key, held));
+      }
+    } else if (code <= 1) {
+      push(TerminalInput::modifiedKey(*letterKey(final), held));
+    }
+    return true;
+  }
+  for (const KittyKey& k : kKittyKeys) {
+    if (k.number != code) continue;
+    if (k.character) {
+      TerminalInput in = TerminalInput::character(kittyCharacter(k.value, 0, modifiers));
+      in.modifiers = held & 2;
+      push(in);
+    } else {
+      push(TerminalInput::modifiedKey(k.value, held));
+    }
+    return true;
+  }
+  if (code >= kKittyPrivateFirst && code <= kKittyPrivateLast) return true;
+  if (code == '\t' && (held & 1) != 0) {
+    push(TerminalInput::modifiedKey(KEY_BTAB, static_cast<uint8_t>(held & ~1)));
+    return true;
+  }
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return true;
+  TerminalInput in = TerminalInput::character(kittyCharacter(code, shifted, modifiers));
+  in.modifiers = held & 2;  // a character has only Alt
+  push(in);
+  return true;
+}
+
 void TerminalInputTokenizer::endSs3(uint8_t final, std::vector<TerminalInput>& out) {
   uint8_t modifiers = 0;
   if (!params_.empty()) {
@@ -418,6 +539,12 @@ void TerminalInputTokenizer::endSs3(uint8_t final, std::vector<TerminalInput>& o
   } else if (const std::optional<uint32_t> arrow = rxvtArrow(final)) {
     if (modifiers == 0) emit(TerminalInput::modifiedKey(*arrow, 4), out);
   }
+}
+
+void TerminalInputTokenizer::drop() {
+  state_ = State::ground;
+  alt_ = false;
+  utf8Need_ = 0;
 }
 
 void TerminalInputTokenizer::flush(std::vector<TerminalInput>& out) {
@@ -452,7 +579,7 @@ void TerminalInputTokenizer::flush(std::vector<TerminalInput>& out) {
   utf8Need_ = 0;
 }
 
-void TerminalInputReader::read(KeyQueue& out, Clock::time_point now) {
+void TerminalInputReader::read(std::vector<KeyEvent>& out, Clock::time_point now) {
   char buffer[256];
   std::string got;
   for (int i = 0; i < kMostReadsPerPoll; ++i) {
@@ -466,25 +593,46 @@ void TerminalInputReader::read(KeyQueue& out, Clock::time_point now) {
   take(got, out, now);
 }
 
-void TerminalInputReader::take(std::string_view bytes, KeyQueue& out, Clock::time_point now) {
+void TerminalInputReader::take(std::string_view bytes, std::vector<KeyEvent>& out,
+                               Clock::time_point now) {
+  const bool wasOpen = tokens_.open();
   if (!bytes.empty()) {
     tokens_.feed(bytes, inputs_);
     lastByte_ = now;
   }
   if (tokens_.open()) {
-    const auto rest = tokens_.inString() ? kStringRest : kKeyRest;
+    if (!wasOpen || !openSince_) openSince_ = now;
     if (!lastByte_) lastByte_ = now;
-    if (now - *lastByte_ >= rest) {
-      tokens_.flush(inputs_);
+    // An answer's string or parameters: waited for, and dropped when they do not end. Opened
+    // while late answers may come (an Esc alone): waited for as long, then a key if it is one.
+    const bool answer = tokens_.inString() || tokens_.inParameters();
+    const bool late = *openSince_ < lateUntil_;
+    const auto rest = answer || late ? kAnswerRest : kKeyRest;
+    if (now - *lastByte_ >= rest || now - *openSince_ >= kAnswerRest) {
+      if (answer) {
+        tokens_.drop();
+      } else {
+        tokens_.flush(inputs_);
+      }
       lastByte_.reset();
+      openSince_.reset();
     }
   } else {
     lastByte_.reset();
+    openSince_.reset();
   }
   for (const TerminalInput& in : inputs_) {
-    if (const std::optional<KeyPress> key = terminalKey(in, false)) out.push(*key);
+    if (const std::optional<KeyPress> key = terminalKey(in, false)) out.push_back({*key, in.event});
   }
   inputs_.clear();
+}
+
+void TerminalInputReader::take(std::string_view bytes, KeyQueue& out, Clock::time_point now) {
+  std::vector<KeyEvent> events;
+  take(bytes, events, now);
+  for (const KeyEvent& e : events) {
+    if (e.kind != KeyEventKind::release) out.push(e.key);
+  }
 }
 
 }  // namespace tavro

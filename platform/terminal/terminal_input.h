@@ -29,11 +29,16 @@ class TerminalInputTokenizer {
   void feed(std::string_view bytes, std::vector<TerminalInput>& out);
   // A sequence or a character has begun and not ended: its rest may come in the next read.
   bool open() const { return state_ != State::ground || utf8Need_ > 0; }
+  // Within a control sequence that has parameters: no key's, which comes in one write, but an
+  // answer's, whose rest may come late.
+  bool inParameters() const { return state_ == State::csi && !params_.empty(); }
   // Within a string that has begun: its end may come a good while later. (Only its opener, as
   // Alt+Shift+P sends ESC P, is a key's if nothing follows at once.)
   bool inString() const {
     return (state_ == State::string || state_ == State::stringEscape) && !stringEmpty_;
   }
+  // What is open ends here and is dropped: the rest of an answer that never came.
+  void drop();
   // The rest did not come in time, and what is open ends here. An Esc alone is an Esc, and an
   // Esc with only the byte that would open a sequence (ESC [, ESC O, ESC P, ESC ]...) is that
   // byte with Alt; a sequence cut short is dropped, as is a character cut short.
@@ -60,6 +65,9 @@ class TerminalInputTokenizer {
   void ss3(uint8_t b, std::vector<TerminalInput>& out);
   void endCsi(uint8_t final, std::vector<TerminalInput>& out);
   void endSs3(uint8_t final, std::vector<TerminalInput>& out);
+  // Kitty's keyboard protocol: CSI code[:shifted[:base]] ; modifiers[:event] [; text] u, and the
+  // legacy finals with an event. False where the sequence is not in its form.
+  bool kittyKey(uint8_t final, std::vector<TerminalInput>& out);
 
   bool utf8_;
   State state_ = State::ground;
@@ -68,32 +76,50 @@ class TerminalInputTokenizer {
   bool tooLong_ = false;
   uint8_t opener_ = 0;  // the byte after Esc that opened the sequence or string
   bool stringEmpty_ = true;
+  std::size_t stringBytes_ = 0;
   int mouseLeft_ = 0;
   uint32_t utf8Code_ = 0;
   int utf8Need_ = 0;
   uint32_t utf8Least_ = 0;
 };
 
-// Reads the terminal without waiting and turns what it sent into key presses. A sequence open
+// A key press, repeat or release, as the terminal reported it.
+struct KeyEvent {
+  KeyPress key;
+  KeyEventKind kind = KeyEventKind::press;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// Reads the terminal without waiting and turns what it sent into key events. A sequence open
 // at the end of what was there waits for its rest: 25 ms for a key's sequence (the terminal
-// sends one in a single write; an Esc alone is then a lone Esc), 250 ms for a string. Where the
-// reads split the bytes never matters, only when they came.
+// sends one in a single write; an Esc alone is then a lone Esc); an answer's string or
+// parameters, however late their rest, up to 2 s from their start or 64 kB, and are then
+// dropped, never typed. Where the reads split the bytes never matters, only when they came.
 class TerminalInputReader {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kKeyRest{25};
-  static constexpr std::chrono::milliseconds kStringRest{250};
+  static constexpr std::chrono::milliseconds kAnswerRest{2000};
+  static constexpr std::size_t kLongestAnswer = 64 * 1024;
 
   TerminalInputReader(int fd, bool utf8) : fd_(fd), tokens_(utf8) {}
-  void read(KeyQueue& out, Clock::time_point now);
-  // The same for bytes that are given, not read (for tests).
+  void read(std::vector<KeyEvent>& out, Clock::time_point now);
+  // The same for bytes that are given, not read.
+  void take(std::string_view bytes, std::vector<KeyEvent>& out, Clock::time_point now);
+  // Presses and repeats alone, into a key queue (for tests).
   void take(std::string_view bytes, KeyQueue& out, Clock::time_point now);
+  // Answers asked for did not all come: for the next 2 s whatever opens (an Esc alone
+  // included) may be the start of one and waits as long for its rest; an Esc that stays alone
+  // is then a key.
+  void expectLateAnswers(Clock::time_point now) { lateUntil_ = now + kAnswerRest; }
 
  private:
   int fd_;
   TerminalInputTokenizer tokens_;
   std::vector<TerminalInput> inputs_;
-  std::optional<Clock::time_point> lastByte_;  // while a sequence is open
+  std::optional<Clock::time_point> lastByte_;   // while a sequence is open
+  std::optional<Clock::time_point> openSince_;  // when it opened
+  Clock::time_point lateUntil_{};
 };
 
 }  // namespace tavro

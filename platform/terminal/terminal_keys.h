@@ -10,6 +10,10 @@
 
 namespace tavro {
 
+// What happened to the key: kitty's keyboard protocol tells presses, the terminal's own repeats
+// and releases apart; every other terminal sends presses (its repeats among them) only.
+enum class KeyEventKind : uint8_t { press, repeat, release };
+
 // One result of get_wch.
 struct TerminalInput {
   enum class Kind : uint8_t { character, keyCode };
@@ -20,6 +24,7 @@ struct TerminalInput {
   // Modifiers held, as xterm numbers them less one: Shift 1, Alt 2, Ctrl 4 (a character has
   // only Alt).
   uint8_t modifiers = 0;
+  KeyEventKind event = KeyEventKind::press;
 
   static TerminalInput character(char32_t c) { return {Kind::character, c, {}, 0}; }
   static TerminalInput keyCode(uint32_t code, std::string_view name = {}) {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/backend_start.h"
 #include "platform/cp437.h"
-#include "platform/display_choice.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_restore.h"
 #include "platform/terminal/terminal_terminfo.h"
@@ -67,6 +67,7 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   alternateScreen_ = facts->alternateScreen;
   takeAgain_ = facts->takeAgain;
   terminal_restore::record(inputModes_, outputModes_, facts->giveBack);
+  multiplexer_ = multiplexerFrom(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
   graphicsSetting_ = parseGraphicsSetting(std::getenv("TAVRO_TERMINAL_GRAPHICS"));
   if (!graphicsSetting_.valid) throw PlatformStartError{graphicsSetting_.problem};
 }
@@ -103,32 +104,64 @@ void TerminalPlatform::takeTerminal() {
 }
 
 void TerminalPlatform::detectGraphics() {
-  TerminalAnswers answers;
+  QueryResult q;
   if (graphicsSetting_.forced != GraphicsProtocol::cells) {
     wrefresh(stdscr);  // what ncurses holds goes out before the queries
-    std::string typed;
-    answers = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kAnswerTimeout, typed);
-    keepTyped(typed);
+    q = queryTerminal(STDIN_FILENO, STDOUT_FILENO, kAnswerTimeout, multiplexer_, askOuter_);
+    // The terminal outside tmux is asked again only where its answers came through.
+    if (q.outer) askOuter_ = q.outer->deviceAttributesSeen;
+    keepTyped(q.leftover, !q.complete);
   }
-  graphics_ = chooseGraphics(answers, terminalSize(STDOUT_FILENO), graphicsSetting_.forced);
-  if (pixels_) {
-    const std::string removed = pixels_->remove();
-    writeAll(STDOUT_FILENO, removed.data(), removed.size());
+  graphics_ = chooseGraphics(q.answers, terminalSize(STDOUT_FILENO), graphicsSetting_.forced,
+                             multiplexer_, q.outer ? &*q.outer : nullptr);
+  if (multiplexer_ == Multiplexer::none && q.answers.kittyKeyboard && !keyboardPushed_) {
+    // Every key reported as an escape code, with its press, repeat and release.
+    writeAll(STDOUT_FILENO, kKittyKeyboardPush.data(), kKittyKeyboardPush.size());
+    keyboardPushed_ = true;
+    terminal_restore::keyboardPushed(true);
   }
+  if (pixels_) sendPixels(pixels_->remove());
   pixels_.reset();
   if (graphics_.protocol != GraphicsProtocol::cells) pixels_ = std::make_unique<PixelPicture>();
   relayout();
 }
 
-void TerminalPlatform::keepTyped(const std::string& bytes) {
-  input_.take(bytes, keyQueue(), std::chrono::steady_clock::now());
+void TerminalPlatform::sendPixels(const std::string& out) {
+  if (out.empty()) return;
+  if (!graphics_.tmuxPassthrough) {
+    writeAll(STDOUT_FILENO, out.data(), out.size());
+    return;
+  }
+  const std::string wrapped = tmuxPassthrough(out);
+  writeAll(STDOUT_FILENO, wrapped.data(), wrapped.size());
+}
+
+void TerminalPlatform::keepTyped(const std::string& bytes, bool answersMayFollow) {
+  const auto now = std::chrono::steady_clock::now();
+  // Answers that did not come in time may still come: whatever of them comes is no key.
+  if (answersMayFollow) input_.expectLateAnswers(now);
+  std::vector<KeyEvent> events;
+  input_.take(bytes, events, now);
+  deliver(events);
+}
+
+void TerminalPlatform::deliver(const std::vector<KeyEvent>& events) {
+  // The one place where the terminal's key events meet the paced base: a press and the
+  // terminal's own repeat are each a key press; a release ends nothing yet.
+  for (const KeyEvent& e : events) {
+    if (e.kind != KeyEventKind::release) keyQueue().push(e.key);
+  }
 }
 
 void TerminalPlatform::giveTerminalBack() {
   if (pixels_) {
-    const std::string removed = pixels_->remove();
-    writeAll(STDOUT_FILENO, removed.data(), removed.size());
+    sendPixels(pixels_->remove());
     pixels_.reset();
+  }
+  if (keyboardPushed_) {
+    writeAll(STDOUT_FILENO, kKittyKeyboardPop.data(), kKittyKeyboardPop.size());
+    keyboardPushed_ = false;
+    terminal_restore::keyboardPushed(false);
   }
   if (!alternateScreen_) {
     // The picture stands on the main screen: the return to the text mode clears it.
@@ -161,13 +194,16 @@ void TerminalPlatform::readKeys() {
   if (!curses_) return;
   if (terminal_restore::continued()) takeTerminalAgain();
   if (terminal_restore::resized()) terminalChanged();
-  input_.read(keyQueue(), std::chrono::steady_clock::now());
+  std::vector<KeyEvent> events;
+  input_.read(events, std::chrono::steady_clock::now());
+  deliver(events);
 }
 
 void TerminalPlatform::takeTerminalAgain() {
   // Continued after a stop: the shell has set its own modes meanwhile, and SIGTSTP gave the
   // terminal back before it stopped.
   reset_prog_mode();
+  keyboardPushed_ = false;  // given back with the rest: pushed again once confirmed
   writeAll(STDOUT_FILENO, takeAgain_.data(), takeAgain_.size());
   terminal_restore::arm();
   terminalChanged();
@@ -193,10 +229,9 @@ void TerminalPlatform::relayout() {
   if (pixels_) {
     // ncurses clears the screen now and is then left alone: the picture is sent past it.
     wrefresh(stdscr);
-    std::string out = pixels_->remove();
+    sendPixels(pixels_->remove());
     *pixels_ = PixelPicture(graphics_, COLS, LINES);
-    out += kBlackScreen;
-    writeAll(STDOUT_FILENO, out.data(), out.size());
+    writeAll(STDOUT_FILENO, kBlackScreen.data(), kBlackScreen.size());
   }
 }
 
@@ -250,8 +285,7 @@ void TerminalPlatform::showPicture(const VideoState& video) {
   readKeys();  // takes in a resize before drawing
   if (!curses_) return;
   if (pixels_) {
-    const std::string out = pixels_->update(video);
-    writeAll(STDOUT_FILENO, out.data(), out.size());
+    sendPixels(pixels_->update(video));
     return;
   }
   const std::array<uint8_t, 4> colours = pictureColours(video);

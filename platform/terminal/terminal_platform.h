@@ -53,10 +53,15 @@ class TerminalPlatform final : public PacedPlatform {
   // Asks the terminal what it can draw (kitty, sixel or cells) and draws all anew: at take-over,
   // on resize, and when the program comes back after being stopped. The terminal is taken.
   void detectGraphics();
-  // Bytes typed while the answers were read: read as keys, as if they had come now.
-  void keepTyped(const std::string& bytes);
+  // Bytes typed while the answers were read: read as keys, as if they had come now;
+  // `answersMayFollow`: not every answer came in time.
+  void keepTyped(const std::string& bytes, bool answersMayFollow);
+  // What draws the picture in pixels, through tmux's passthrough where it goes outside.
+  void sendPixels(const std::string& out);
   void giveTerminalBack();
   void readKeys();
+  // Hands the terminal's key events to the program's keys.
+  void deliver(const std::vector<KeyEvent>& events);
   void takeTerminalAgain();
   // The terminal may have changed under the program: resized, or taken again after a stop. Asks
   // it again what it can draw (detectGraphics), lays the picture out afresh and has it drawn
@@ -83,6 +88,9 @@ class TerminalPlatform final : public PacedPlatform {
   std::array<uint8_t, 4> colours_{};
   bool fullRedraw_ = true;
 
+  Multiplexer multiplexer_ = Multiplexer::none;
+  bool askOuter_ = true;         // inside tmux: ask the terminal outside through the passthrough
+  bool keyboardPushed_ = false;  // kitty's keyboard flags pushed, popped on the way out
   GraphicsSetting graphicsSetting_;
   TerminalGraphics graphics_;
   std::unique_ptr<PixelPicture> pixels_;  // while kitty or sixel draws the picture

@@ -32,6 +32,27 @@ std::optional<std::vector<int>> numbers(std::string_view text) {
 
 }  // namespace
 
+std::string tmuxPassthrough(std::string_view bytes) {
+  std::string out = "\x1bPtmux;";
+  for (const char c : bytes) {
+    if (c == kEsc) out += kEsc;  // every Esc doubled inside
+    out += c;
+  }
+  return out + "\x1b\\";
+}
+
+std::string tmuxOuterQueries() {
+  // The queries of the burst that tell what the outer terminal draws; its DA1 last.
+  std::string out;
+  for (const std::string_view q : {std::string_view("\x1b[>0q"),
+                                   std::string_view("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
+                                   std::string_view("\x1b[16t"), std::string_view("\x1b[?2026$p"),
+                                   std::string_view("\x1b[c")}) {
+    out += tmuxPassthrough(q);
+  }
+  return out;
+}
+
 bool TerminalAnswers::sixel() const {
   return deviceAttributesSeen &&
          std::find(deviceAttributes.begin(), deviceAttributes.end(), 4) != deviceAttributes.end();
@@ -42,15 +63,30 @@ void AnswerReader::feed(std::string_view bytes) {
 }
 
 std::string AnswerReader::takeLeftover() {
-  // An open control sequence may be a key's that is not all here; an open string is a cut
-  // answer, whose text must never be read as keys.
-  if ((state_ == State::escape || state_ == State::csi) && !dropping_) leftover_ += sequence_;
+  // Whatever is open goes on to the key reader, which reads on from there: a key's sequence not
+  // all here, or an answer cut at the deadline whose rest it swallows when it comes, however
+  // late. A string too long to keep goes on as its opener alone.
+  if (state_ != State::ground) {
+    std::string open = dropping_ ? sequence_.substr(0, 2) + '.' : sequence_;
+    if (state_ == State::stringEscape) open += kEsc;
+    leftover_ += open;
+  }
   state_ = State::ground;
   sequence_.clear();
   dropping_ = false;
+  held_ = 0;
+  holding_ = true;
   std::string out;
   out.swap(leftover_);
   return out;
+}
+
+void AnswerReader::keep(std::string_view bytes, bool key) {
+  if (key) {
+    holding_ = held_ < kHeldKeys;
+    if (holding_) ++held_;
+  }
+  if (holding_) leftover_ += bytes;
 }
 
 void AnswerReader::feedByte(char c) {
@@ -60,7 +96,8 @@ void AnswerReader::feedByte(char c) {
         sequence_.assign(1, c);
         state_ = State::escape;
       } else {
-        leftover_ += c;
+        // A UTF-8 character's later bytes go on the key its first byte began.
+        keep(std::string_view(&c, 1), (static_cast<unsigned char>(c) & 0xC0) != 0x80);
       }
       return;
     case State::escape:
@@ -71,18 +108,17 @@ void AnswerReader::feedByte(char c) {
         sequence_ += c;
         state_ = State::string;
       } else if (c == kEsc) {
-        leftover_ += sequence_;  // a lone Esc, typed
+        keep(sequence_, true);  // a lone Esc, typed
       } else {
         // Alt and a key, or the start of a key's sequence (SS3): the key reader's.
-        leftover_ += sequence_;
-        leftover_ += c;
+        keep(sequence_ + c, true);
         sequence_.clear();
         state_ = State::ground;
       }
       return;
     case State::csi:
       if (c == kEsc) {
-        if (!dropping_) leftover_ += sequence_;
+        if (!dropping_) keep(sequence_, true);
         dropping_ = false;
         sequence_.assign(1, c);
         state_ = State::escape;
@@ -138,20 +174,25 @@ void AnswerReader::csiAnswer() {
   const bool privateMark = !body.empty() && (body[0] == '?' || body[0] == '>');
   if (final == 'c' && !body.empty() && body[0] == '?') {
     if (const auto n = numbers(body.substr(1))) {
-      answers_.deviceAttributes = *n;
-      answers_.deviceAttributesSeen = true;
+      current().deviceAttributes = *n;
+      current().deviceAttributesSeen = true;
+      ++seen_;
     }
+    return;
+  }
+  if (final == 'u' && !body.empty() && body[0] == '?') {
+    if (numbers(body.substr(1))) current().kittyKeyboard = true;
     return;
   }
   if (final == 't' && !privateMark) {
     const auto n = numbers(body);
     if (n && n->size() == 3 && (*n)[1] > 0 && (*n)[2] > 0) {
       if ((*n)[0] == 6) {
-        answers_.cellHeight = (*n)[1];
-        answers_.cellWidth = (*n)[2];
+        current().cellHeight = (*n)[1];
+        current().cellWidth = (*n)[2];
       } else if ((*n)[0] == 4) {
-        answers_.areaHeight = (*n)[1];
-        answers_.areaWidth = (*n)[2];
+        current().areaHeight = (*n)[1];
+        current().areaWidth = (*n)[2];
       }
     }
     return;  // an answer, known or not: never a key
@@ -159,21 +200,21 @@ void AnswerReader::csiAnswer() {
   if (final == 'S' && !body.empty() && body[0] == '?') {
     const auto n = numbers(body.substr(1));
     if (n && n->size() == 4 && (*n)[0] == 2 && (*n)[1] == 0) {
-      answers_.sixelMostWidth = (*n)[2];
-      answers_.sixelMostHeight = (*n)[3];
+      current().sixelMostWidth = (*n)[2];
+      current().sixelMostHeight = (*n)[3];
     }
     return;
   }
   if (final == 'y' && body.size() >= 2 && body[0] == '?' && body.back() == '$') {
     const auto n = numbers(body.substr(1, body.size() - 2));
     if (n && n->size() == 2 && (*n)[0] == 2026) {
-      answers_.synchronizedOutput = (*n)[1] >= 1 && (*n)[1] <= 3;
+      current().synchronizedOutput = (*n)[1] >= 1 && (*n)[1] <= 3;
     }
     return;
   }
   // No answer of the burst. Private sequences are answers to something else; the rest may be
   // keys (cursor keys, function keys) and go to the key reader.
-  if (!privateMark) leftover_ += sequence_;
+  if (!privateMark) keep(sequence_, true);
 }
 
 void AnswerReader::stringAnswer() {
@@ -181,9 +222,9 @@ void AnswerReader::stringAnswer() {
   const char kind = sequence_[1];
   const std::string_view text(sequence_.data() + 2, sequence_.size() - 2);
   if (kind == 'P' && text.size() >= 2 && text[0] == '>' && text[1] == '|') {
-    answers_.version.clear();
+    current().version.clear();
     for (const char c : text.substr(2)) {
-      if (c >= 0x20 && c < 0x7F) answers_.version += c;
+      if (c >= 0x20 && c < 0x7F) current().version += c;
     }
     return;
   }
@@ -199,7 +240,7 @@ void AnswerReader::stringAnswer() {
       if (keys.substr(start, comma - start) == id) ours = true;
       start = comma + 1;
     }
-    if (ours) answers_.kittyGraphics = message == "OK";
+    if (ours) current().kittyGraphics = message == "OK";
   }
   // Other strings (OSC reports, other DCS answers) are dropped whole.
 }

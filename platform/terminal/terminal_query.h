@@ -5,6 +5,7 @@
 // Bytes that are no answer (keys typed meanwhile) are kept for the key reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,16 +16,39 @@ namespace tavro {
 // The id of the one-pixel picture of kitty's query; never shown.
 inline constexpr int kKittyQueryId = 31;
 
-// XTVERSION; kitty's graphics query; the cell and the text area in pixels; the largest sixel
-// picture (XTSMGRAPHICS); whether mode 2026 (synchronized output) is known (DECRQM); DA1 last.
+// XTVERSION; kitty's graphics query; the cell and the text area in pixels; whether mode 2026
+// (synchronized output) is known (DECRQM); kitty's keyboard flags; DA1 last.
 inline constexpr std::string_view kQueryBurst =
     "\x1b[>0q"
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
     "\x1b[14t"
-    "\x1b[?2;1;0S"
     "\x1b[?2026$p"
+    "\x1b[?u"
     "\x1b[c";
+
+// Kitty's progressive keyboard protocol, where CSI ? u was answered: disambiguated keys (1),
+// their event types (2), alternate keys (4: the shifted character) and every key as an escape
+// code (8), so that plain text keys report their releases too. Popped on every way out.
+inline constexpr std::string_view kKittyKeyboardPush = "\x1b[>15u";
+inline constexpr std::string_view kKittyKeyboardPop = "\x1b[<u";
+
+// Asked only of a terminal whose DA1 said sixel: the largest sixel picture (XTSMGRAPHICS), which
+// other terminals may take for a sequence they cannot parse (kitty logs it as an error); DA1 ends
+// it.
+inline constexpr std::string_view kSixelQuery =
+    "\x1b[?2;1;0S"
+    "\x1b[c";
+
+// What may be asked inside tmux or screen. Neither gets an APC string (both take it for a title)
+// nor anything it would pass on: the multiplexer answers for itself. Inside tmux, the questions
+// for the terminal outside go wrapped in tmux's passthrough, which reaches it only where
+// allow-passthrough is on; its answers then follow tmux's own DA1, and its DA1 ends them.
+inline constexpr std::string_view kMultiplexerBurst =
+    "\x1b[>0q"
+    "\x1b[c";
+std::string tmuxPassthrough(std::string_view bytes);
+std::string tmuxOuterQueries();
 
 struct TerminalAnswers {
   std::string version;         // the XTVERSION text, "xterm(379)", "kitty(0.26.5)"
@@ -36,6 +60,7 @@ struct TerminalAnswers {
   int sixelMostWidth = 0;  // XTSMGRAPHICS; 0 when not answered
   int sixelMostHeight = 0;
   bool synchronizedOutput = false;  // mode 2026 reported set or reset
+  bool kittyKeyboard = false;       // CSI ? flags u: kitty's progressive keyboard protocol
   bool deviceAttributesSeen = false;
   std::vector<int> deviceAttributes;  // DA1's parameters, the first (the class) included
   bool sixel() const;                 // a DA1 parameter is exactly 4
@@ -43,16 +68,25 @@ struct TerminalAnswers {
 };
 
 // Reads the answers as they come, in pieces of any size. A sequence longer than the longest
-// answer is dropped whole, so that no amount of input grows the reader without bound.
+// answer is dropped whole, so that no amount of input grows the reader without bound; of the
+// bytes that are no answer (keys typed meanwhile) it keeps what the PC's key buffer holds,
+// `kHeldKeys` keys, and drops the rest, as that buffer does.
 class AnswerReader {
  public:
+  static constexpr int kHeldKeys = 15;
+
+  // `parts`: how many DA1 answers end the burst (2 inside tmux: its own, then the outer
+  // terminal's through the passthrough). Answers after the first DA1 are the outer terminal's.
+  explicit AnswerReader(int parts = 1) : parts_(static_cast<std::size_t>(parts < 1 ? 1 : parts)) {}
   void feed(std::string_view bytes);
-  // DA1 has come: nothing later belongs to the burst.
-  bool complete() const { return answers_.deviceAttributesSeen; }
-  const TerminalAnswers& answers() const { return answers_; }
-  // The bytes that were no answer, in the order they came, with a control sequence left open at
-  // the end (it may be the start of a key's); a string left open is dropped. The reader is then
-  // empty.
+  // The last DA1 has come: nothing later belongs to the burst.
+  bool complete() const { return seen_ >= parts_.size(); }
+  const TerminalAnswers& answers() const { return parts_[0]; }
+  // The outer terminal's answers (through tmux); empty when the reader has one part.
+  const TerminalAnswers& outerAnswers() const { return parts_.back(); }
+  // The bytes that were no answer, in the order they came, with a sequence or a string left
+  // open at the end: the key reader reads on from there (a key's sequence, or an answer's rest
+  // that comes late, which it swallows). The reader is then empty.
   std::string takeLeftover();
 
  private:
@@ -61,12 +95,18 @@ class AnswerReader {
   void endSequence();
   void csiAnswer();
   void stringAnswer();
+  // Keeps bytes for the key reader; `key`: they begin a key (else they go on one).
+  void keep(std::string_view bytes, bool key);
+  TerminalAnswers& current() { return parts_[std::min(seen_, parts_.size() - 1)]; }
 
   State state_ = State::ground;
   std::string sequence_;   // the sequence being read, from its Esc
   bool dropping_ = false;  // too long: read to its end, then forgotten
   std::string leftover_;
-  TerminalAnswers answers_;
+  int held_ = 0;         // keys begun in leftover_
+  bool holding_ = true;  // the last key begun is kept
+  std::vector<TerminalAnswers> parts_;
+  std::size_t seen_ = 0;  // DA1 answers seen
 };
 
 // The reader's work in one call, for the fuzz target and tests.

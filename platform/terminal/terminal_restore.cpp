@@ -26,6 +26,7 @@ struct Record {
   char sequence[1000]{};
   std::size_t length = 0;
   volatile sig_atomic_t taken = 0;
+  volatile sig_atomic_t keyboardPushed = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t resized = 0;
   bool installed = false;
@@ -126,6 +127,10 @@ void record(const termios& inputModes, const termios& outputModes, std::string_v
   std::memcpy(saved.sequence, sequence.data(), saved.length);
 }
 
+void keyboardPushed(bool pushed) {
+  saved.keyboardPushed = pushed ? 1 : 0;
+}
+
 void arm() {
   saved.taken = 1;
 }
@@ -136,6 +141,11 @@ void disarm() {
 void restoreNow() {
   if (saved.taken == 0) return;
   saved.taken = 0;
+  if (saved.keyboardPushed != 0) {
+    static constexpr char kPop[] = "\x1b[<u";
+    writeWithinDeadline(STDOUT_FILENO, kPop, sizeof kPop - 1);
+    saved.keyboardPushed = 0;
+  }
   writeWithinDeadline(STDOUT_FILENO, saved.sequence, saved.length);
   tcsetattr(STDOUT_FILENO, TCSANOW, &saved.outputModes);
   tcsetattr(STDIN_FILENO, TCSANOW, &saved.inputModes);

@@ -16,6 +16,9 @@ namespace tavro::terminal_restore {
 // the sequence is cut at 1,000 bytes.
 void record(const termios& inputModes, const termios& outputModes, std::string_view sequence);
 
+// Whether kitty's keyboard flags are pushed: the way out pops them first.
+void keyboardPushed(bool pushed);
+
 // From `arm` until `disarm`, the terminal is taken: a signal that ends the program gives it back
 // first.
 void arm();

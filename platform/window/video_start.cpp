@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/display_choice.h"
+#include "platform/backend_start.h"
 #include "platform/window/window_platform.h"
 
 namespace tavro {

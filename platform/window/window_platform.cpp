@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend_start.h"
 #include "platform/cp437.h"
-#include "platform/display_choice.h"
 #include "platform/fp_environment.h"
 #include "platform/window/video_start.h"
 #include "platform/window/window_layout.h"
@@ -17,8 +17,10 @@
 namespace tavro {
 namespace {
 
-// Between two looks at the window's events while the pacer sleeps.
-constexpr std::chrono::nanoseconds kLongestSleepSlice{20'000'000};
+// Between two looks at the window's events while the pacer sleeps. The pacer sleeps until the
+// next refresh (a tenth of a second while the window is not seen), so only a slow speed, whose
+// single writes outlast many refreshes, sleeps in slices.
+constexpr std::chrono::nanoseconds kLongestSleepSlice{200'000'000};
 
 }  // namespace
 
@@ -150,6 +152,7 @@ void WindowPlatform::takeEvents() {
     }
   }
   if (showAgain && video() != nullptr) showPicture(*video(), true);
+  displaySeen(window_ == nullptr || seen());
 }
 
 void WindowPlatform::windowEvent(const SDL_WindowEvent& event, bool& showAgain) {

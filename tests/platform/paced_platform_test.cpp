@@ -5,8 +5,12 @@
 #include "platform/paced_platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfenv>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,8 @@ class RecordingBackend final : public PacedPlatform {
  public:
   explicit RecordingBackend(PaceSetting pace = {}) : RecordingBackend(pace, new FakeClock) {}
 
+  using PacedPlatform::polls;
+
   static void fail(const std::string& line) { endAfterFailure(line); }
   // The host's key events, as a backend that sees releases passes them on.
   void down(KeyPress k) { keyDown(k); }
@@ -41,7 +47,8 @@ class RecordingBackend final : public PacedPlatform {
   std::vector<std::string> calls;
   std::vector<KeyPress> waiting;     // taken into the queue at the next read
   std::vector<nanoseconds> moments;  // of the pictures shown
-  bool spoilFloatingPoint = false;
+  std::vector<uint64_t> reads;       // the polls that read input
+  std::function<void()> spoil;       // what a host library may do to the floating-point state
 
  private:
   void takeDisplay() override { calls.push_back("take"); }
@@ -52,22 +59,17 @@ class RecordingBackend final : public PacedPlatform {
   void showPicture(const VideoState& video) override {
     calls.push_back("picture " + std::to_string(video.pixels[0]));
     moments.push_back(refreshMoment());
-    spoil();
+    if (spoil) spoil();
   }
   void showText(std::string_view text) override {
     calls.push_back("text " + std::string(text));
-    spoil();
+    if (spoil) spoil();
   }
   void readInput() override {
+    reads.push_back(polls());
     for (const KeyPress k : waiting) keyQueue().push(k);
     waiting.clear();
-    spoil();
-  }
-  // What a host library may do to the floating-point state.
-  void spoil() {
-    if (!spoilFloatingPoint) return;
-    std::feraiseexcept(FE_DIVBYZERO | FE_INEXACT);
-    std::fesetround(FE_UPWARD);
+    if (spoil) spoil();
   }
 
   RecordingBackend(PaceSetting pace, FakeClock* clock)
@@ -132,6 +134,18 @@ TEST(PacedPlatform, EveryPictureIsShownAtItsRefreshMoment) {
     // The n-th refresh of the run, at n periods of emulated time.
     EXPECT_EQ(b.moments[i], kRefreshPeriod * static_cast<long>(i + 1)) << i;
   }
+  // Each shows the picture that the write or poll reaching its moment left: the same pictures
+  // as the emulated timeline alone gives, however the pacer sleeps.
+  EmulatedTime time(paceCosts(kDefaultPassesPerSecond));
+  Moments refreshes(static_cast<double>(kRefreshPeriod.count()));
+  std::vector<std::string> expected{"take"};
+  for (int pass = 0; pass < 4000; ++pass) {
+    const std::string shown = "picture " + std::to_string(static_cast<uint8_t>(pass));
+    if (refreshes.reached(time.written(310)) > 0) expected.push_back(shown);
+    if (refreshes.reached(time.written(310)) > 0) expected.push_back(shown);
+    if (refreshes.reached(time.polled()) > 0) expected.push_back(shown);
+  }
+  EXPECT_EQ(b.calls, expected);
 }
 
 TEST(PacedPlatform, KeysWaitInTheFifteenKeyQueueInOrder) {
@@ -140,8 +154,6 @@ TEST(PacedPlatform, KeysWaitInTheFifteenKeyQueueInOrder) {
   std::string got;
   while (const std::optional<KeyPress> k = b.takeKey()) got += static_cast<char>(k->character);
   EXPECT_EQ(got, "abcdefghijklmno");
-  b.waiting.push_back({0, 72});
-  EXPECT_EQ(b.takeKey(), (KeyPress{0, 72}));
 }
 
 // Polls as the flight loop does until `span` has passed on the clock; the presses it takes.
@@ -195,22 +207,102 @@ TEST(PacedPlatform, RepeatsShareTheFifteenKeyQueue) {
   EXPECT_EQ(got, std::string(KeyQueue::kCapacity, 'q'));
 }
 
-TEST(PacedPlatform, TheBackendsWorkLeavesTheProgramsFloatingPointEnvironment) {
+// The pacer wakes at the refreshes; input is read at the first poll after each, so a key that
+// came while it slept is taken within one refresh period, and the passes between refreshes
+// make no call to the host.
+TEST(PacedPlatform, InputIsReadAtTheFirstPollAfterEachRefresh) {
   RecordingBackend b;
-  b.spoilFloatingPoint = true;
   VideoState video;
-  video.adapterMode = adapter::kGraphics320;
   b.attach(video);
+  EmulatedTime time(paceCosts(kDefaultPassesPerSecond));
+  Moments refreshes(static_cast<double>(kRefreshPeriod.count()));
+  std::vector<uint64_t> expected{1};  // the first poll of all
+  bool due = false;
+  std::vector<uint64_t> keyPolls;
+  for (uint64_t poll = 1; poll <= 4000; ++poll) {
+    due = refreshes.reached(time.written(310)) > 0 || due;
+    due = refreshes.reached(time.written(310)) > 0 || due;
+    due = refreshes.reached(time.polled()) > 0 || due;
+    if (due && poll > 1) expected.push_back(poll);
+    due = false;
+    b.surfaceWritten(310);
+    b.surfaceWritten(310);
+    if (poll % 500 == 0 && poll < 4000) b.waiting.push_back({'p', 25});  // typed during this pass
+    if (b.takeKey()) keyPolls.push_back(poll);
+  }
+  EXPECT_EQ(b.reads, expected);
+  ASSERT_EQ(keyPolls.size(), 7u);
+  for (std::size_t i = 0; i < keyPolls.size(); ++i) {
+    const uint64_t typed = 500 * (i + 1);
+    // At 2000 passes a second a refresh period is 33.4 passes.
+    EXPECT_GT(keyPolls[i], typed);
+    EXPECT_LE(keyPolls[i], typed + 34) << i;
+  }
+}
+
+struct Spoil {
+  const char* what;
+  std::function<void()> spoil;
+};
+
+// What a host library may do to the floating-point state, in the exception flags of either unit
+// and in the modes of either, is undone before the program goes on; flags the program had raised
+// itself stay raised.
+TEST(PacedPlatform, TheBackendsWorkLeavesTheProgramsFloatingPointEnvironment) {
+  const Spoil spoils[] = {
+    {"faults raised", [] { std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }},
+    {"the program's flags cleared", [] { std::feclearexcept(FE_ALL_EXCEPT); }},
+    {"rounding upward", [] { std::fesetround(FE_UPWARD); }},
+#if defined(__x86_64__)
+    {"an x87 fault",
+     [] {
+       asm volatile("fldz; fld1; fdivp; fstp %%st(0)" ::: "st", "st(1)");
+     }},
+    {"flush to zero (SSE)",
+     [] {
+       asm volatile("stmxcsr -4(%%rsp); orl $0x8040, -4(%%rsp); ldmxcsr -4(%%rsp)" ::: "memory");
+     }},
+    {"x87 single precision",
+     [] {
+       uint16_t w;
+       asm volatile("fnstcw %0" : "=m"(w));
+       w = static_cast<uint16_t>(w & ~0x300);
+       asm volatile("fldcw %0" : : "m"(w));
+     }},
+#endif
+  };
+  for (const Spoil& s : spoils) {
+    SCOPED_TRACE(s.what);
+    std::fenv_t before;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+    std::feraiseexcept(FE_UNDERFLOW);  // the program's own, and no fault
+    std::fegetenv(&before);
+    {
+      RecordingBackend b;
+      b.spoil = s.spoil;
+      VideoState video;
+      video.adapterMode = adapter::kGraphics320;
+      b.attach(video);
+      b.switchMode(adapter::kGraphics320);
+      for (int i = 0; i < 1000; ++i) b.surfaceWritten(310);
+      b.takeKey();
+      b.writeText("report");
+      ASSERT_GT(count(b.calls, "picture"), 0);
+      EXPECT_EQ(b.calls.back(), "text report");
+      // The pacer's own arithmetic may round; rounding is no fault.
+      EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), FE_UNDERFLOW);
+      EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+      std::fenv_t after;
+      std::fegetenv(&after);
+#if defined(__x86_64__)
+      EXPECT_EQ(after.__control_word, before.__control_word);
+      EXPECT_EQ(after.__mxcsr & ~0x3fu, before.__mxcsr & ~0x3fu);
+#endif
+    }
+    std::fesetenv(&before);
+  }
   std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetround(FE_TONEAREST);
-  b.switchMode(adapter::kGraphics320);
-  for (int i = 0; i < 1000; ++i) b.surfaceWritten(310);
-  b.takeKey();
-  b.writeText("report");
-  ASSERT_GT(count(b.calls, "picture"), 0);
-  EXPECT_EQ(b.calls.back(), "text report");
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
 
 TEST(PacedPlatformDeathTest, ExitGivesTheDisplayBackAndEndsWithTheStatus) {
@@ -221,6 +313,33 @@ TEST(PacedPlatformDeathTest, ExitGivesTheDisplayBackAndEndsWithTheStatus) {
         b.exit(3, EndReason::errorReport);
       },
       ::testing::ExitedWithCode(3), "display given back");
+}
+
+TEST(PacedPlatformDeathTest, ARecordingThatCannotBeFinishedMakesTheEndAFailure) {
+  std::string folder = (std::filesystem::temp_directory_path() / "tavro-rec-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  for (const EndReason reason : {EndReason::programEnd, EndReason::errorReport}) {
+    EXPECT_EXIT(
+        {
+          const std::string file = folder + "/run.gif";
+          LiveRecording recording(file);
+          RecordingBackend b;
+          VideoState video;
+          video.adapterMode = adapter::kGraphics320;
+          b.attach(video);
+          b.record(&recording);
+          b.switchMode(adapter::kGraphics320);
+          for (int i = 1; i <= 5; ++i) {
+            setPixel(video, i, 10, 3);
+            recording.at(20e6 * i, video);
+          }
+          // Something else took the file's place: the finished recording cannot be put there.
+          ::mkdir(file.c_str(), 0700);
+          b.exit(0, reason);
+        },
+        ::testing::ExitedWithCode(2), "TAVRO_RECORD: Is a directory");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PacedPlatformDeathTest, ALateFailureSaysSoAndEndsWithStatusOne) {

@@ -1,6 +1,6 @@
 // Pacing like the PC, on a fake clock: passes a second at the default speed and at a chosen
-// one, the share of refreshes that show the first frame of a pair, sleeps that are real sleeps
-// of at least a millisecond, and the unpaced run.
+// one, the share of refreshes that show the first frame of a pair, one wake a refresh (ten a
+// second while nobody sees the display), and the unpaced run.
 #include "platform/pacing.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +18,20 @@ class FakeClock : public Clock {
  public:
   explicit FakeClock(nanoseconds workPerCall = nanoseconds(0)) : work_(workPerCall) {}
   nanoseconds now() override {
+    ++looks;
     now_ += work_;
     return now_;
   }
   void sleepFor(nanoseconds d) override {
     sleeps.push_back(d);
     now_ += d;
+    wakes.push_back(now_);
   }
   double seconds() const { return static_cast<double>(now_.count()) / 1e9; }
   std::vector<nanoseconds> sleeps;
+  std::vector<nanoseconds> wakes;  // the clock's time at the end of each sleep
+  long looks = 0;
+  nanoseconds start() const { return nanoseconds(1'000'000'000); }
 
  private:
   nanoseconds now_{1'000'000'000};
@@ -93,14 +98,39 @@ TEST(Pacing, RefreshesShowTheFirstFrameInAFairShare) {
   EXPECT_GT(run.refreshesShowingFirst, 0);
 }
 
-TEST(Pacing, SleepsAreRealSleepsOfAtLeastAMillisecond) {
+// Nothing between two refreshes can be seen: the pacer sleeps once a refresh, until its moment,
+// and the passes up to the next one run at once.
+TEST(Pacing, WakesOnceARefreshAtItsMoment) {
+  for (const nanoseconds work : {nanoseconds(0), nanoseconds(2000)}) {
+    SCOPED_TRACE(work.count());
+    FakeClock clock(work);
+    Pacer pacer(clock, PaceSetting{});
+    const HoverRun run = hover(clock, pacer, 5);
+    ASSERT_GE(clock.sleeps.size(), 5u * 59u);
+    EXPECT_LE(clock.sleeps.size(), static_cast<std::size_t>(run.refreshes));
+    const nanoseconds origin = clock.start() + work;  // the pacer's first look
+    for (std::size_t i = 0; i < clock.wakes.size(); ++i) {
+      // Woken at the i-th refresh moment of the run, counted from its start.
+      EXPECT_EQ(clock.wakes[i] - origin, kRefreshPeriod * static_cast<long>(i + 1)) << i;
+    }
+  }
+}
+
+// A minimised window: the program flies on at its speed, but wakes ten times a second and runs
+// the passes of the refreshes in between in one burst. Seen again, it wakes at every refresh.
+TEST(Pacing, UnseenWakesTenTimesASecondAndKeepsTheSpeed) {
   FakeClock clock;
   Pacer pacer(clock, PaceSetting{});
-  hover(clock, pacer, 5);
-  ASSERT_FALSE(clock.sleeps.empty());
-  for (const nanoseconds d : clock.sleeps) EXPECT_GE(d, kShortestSleep);
-  // Not one sleep a write: the lead builds up between them.
-  EXPECT_LT(clock.sleeps.size(), 5u * 1100u);
+  pacer.seen(false);
+  HoverRun run = hover(clock, pacer, 10);
+  EXPECT_NEAR(run.passesPerSecond, 2000, 20);
+  EXPECT_NEAR(static_cast<double>(run.refreshes) / 10, 60, 1);
+  EXPECT_LE(clock.sleeps.size(), 10u * 10u);
+  EXPECT_GE(clock.sleeps.size(), 10u * 9u);
+  pacer.seen(true);
+  clock.sleeps.clear();
+  run = hover(clock, pacer, 5);
+  EXPECT_GE(clock.sleeps.size(), 5u * 59u);
 }
 
 TEST(Pacing, AStallIsNotCaughtUpByARace) {
@@ -117,18 +147,21 @@ TEST(Pacing, AStallIsNotCaughtUpByARace) {
     pacer.polled();
     ++passesBeforeSleeping;
   }
+  // The lag is found at the next refresh, and the lag forgiven runs up to the refresh after it.
   EXPECT_LE(passesBeforeSleeping,
-            2000 * (kLagLimit.count() + kShortestSleep.count()) / 1'000'000'000 + 2);
+            2000 * (kLagLimit.count() + 2 * kRefreshPeriod.count()) / 1'000'000'000 + 2);
 }
 
 TEST(Pacing, UnpacedNeverSleepsAndShowsAtMostSixtyPicturesASecond) {
-  FakeClock clock(nanoseconds(300));  // the machine's own speed
+  FakeClock clock(nanoseconds(30'000));  // the machine's own speed: a look every 256 calls
   Pacer pacer(clock, PaceSetting{std::nullopt});
   const HoverRun run = hover(clock, pacer, 3);
   EXPECT_TRUE(clock.sleeps.empty());
   EXPECT_GT(run.passesPerSecond, 100'000);
   EXPECT_LE(run.refreshes, 3 * 60 + 1);
   EXPECT_GE(run.refreshes, 3 * 60 - 1);
+  // The clock is read once in many writes and polls: it costs more than a pass.
+  EXPECT_LE(static_cast<double>(clock.looks), run.passesPerSecond * 3 * 3 / kCallsPerClockLook + 2);
 }
 
 struct SettingCase {

@@ -1,12 +1,20 @@
 // Picture files written by both tools: a failure says why and never destroys what was there; a
-// device, a FIFO or standard output is written in place, a regular file replaced whole.
+// device, a FIFO or standard output is written in place, a regular file replaced whole wherever
+// it lies; a file the user may not write is refused as a plain open refuses it, and a run ended
+// by a signal leaves no temporary file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/tool_runner.h"
@@ -33,6 +41,7 @@ std::vector<Writer> writers() {
       {"replay dump", "TOOLS/tavro-replay --passes 1 --dump 1:FILE", "P5\n"},
       {"replay png-end", "TOOLS/tavro-replay --passes 1 --png-end FILE", "\x89PNG"},
       {"replay dump-end", "TOOLS/tavro-replay --passes 1 --dump-end FILE", "P5\n"},
+      {"replay gif", "TOOLS/tavro-replay --passes 100 --gif FILE", "GIF89a"},
   };
 }
 
@@ -47,9 +56,9 @@ bool isSymlink(const std::string& path) {
 }
 
 // Files of the folder other than the test's own.
-std::vector<std::string> leftovers(const TempDir& dir) {
+std::vector<std::string> leftovers(const std::string& folder) {
   std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir.file(""))) {
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
     const std::string name = e.path().filename().string();
     if (name != "stdout.txt" && name != "stderr.txt" && name != "stdin.txt" && name != "keep") {
       out.push_back(name);
@@ -57,6 +66,32 @@ std::vector<std::string> leftovers(const TempDir& dir) {
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+std::vector<std::string> leftovers(const TempDir& dir) {
+  return leftovers(dir.file(""));
+}
+
+// A folder of the test's own on a file system of the system's (/dev/shm), removed afterwards.
+class SystemTempDir {
+ public:
+  explicit SystemTempDir(const char* under) {
+    std::string pattern = std::string(under) + "/tavro-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~SystemTempDir() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  bool made() const { return !path_.empty(); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
 }
 
 TEST(PictureFiles, AFailedWriteToADeviceLeavesItAndSaysWhy) {
@@ -87,6 +122,155 @@ TEST(PictureFiles, AFailedWriteOfARegularFileKeepsTheOldOne) {
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(keep), "the old picture\n");
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  }
+}
+
+TEST(PictureFiles, ARegularFileUnderDevIsReplacedWholeToo) {
+  SystemTempDir shm("/dev/shm");
+  if (!shm.made()) GTEST_SKIP() << "no /dev/shm to write in";
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    const std::string keep = shm.file("keep");
+    std::ofstream(keep) << "the old picture\n";
+    const auto failed = runShell("{ trap '' XFSZ; ulimit -f 0; " + with(w.command, keep) +
+                                     " 2>&1; echo \"status $?\"; } | cat >&2",
+                                 dir);
+    EXPECT_NE(failed.err.find("status 2"), std::string::npos) << failed.err;
+    EXPECT_EQ(readFile(keep), "the old picture\n");
+    EXPECT_EQ(leftovers(shm.file("")), std::vector<std::string>{});  // but "keep"
+    // Written, it is a new file in the old one's place.
+    const ino_t before = statOf(keep).st_ino;
+    const std::string other = shm.file("other");  // holds the old inode's number taken
+    ASSERT_EQ(::link(keep.c_str(), other.c_str()), 0);
+    EXPECT_EQ(runShell(with(w.command, keep), dir).status, 0);
+    EXPECT_EQ(readFile(keep).substr(0, w.magic.size()), w.magic);
+    EXPECT_NE(statOf(keep).st_ino, before);
+    EXPECT_EQ(readFile(other), "the old picture\n");
+    std::filesystem::remove(other);
+    std::filesystem::remove(keep);
+  }
+}
+
+// The tool run as another user than root, as setpriv makes it.
+constexpr uid_t kOtherUser = 65534;
+std::string asOtherUser(std::string command) {
+  const std::string as = "setpriv --reuid=" + std::to_string(kOtherUser) +
+                         " --regid=" + std::to_string(kOtherUser) + " --clear-groups TOOLS/";
+  for (size_t at = 0; (at = command.find("TOOLS/", at)) != std::string::npos; at += as.size()) {
+    command.replace(at, 6, as);
+  }
+  return command;
+}
+
+TEST(PictureFiles, AFileTheUserMayNotWriteIsRefusedAsAPlainOpenRefusesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the tools as a second user";
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.file("").c_str(), 0755), 0);
+    // The user's own folder, with a write-protected file of the user's and a file of root's.
+    const std::string own = dir.file("own");
+    ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);
+    const std::string protectedFile = dir.write("own/protected", "old");
+    ASSERT_EQ(::chown(protectedFile.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
+    const std::string rootsFile = dir.write("own/roots", "old");
+    ASSERT_EQ(::chmod(rootsFile.c_str(), 0644), 0);
+    for (const std::string& file : {protectedFile, rootsFile}) {
+      SCOPED_TRACE(file);
+      const struct stat before = statOf(file);
+      const auto run = runShell(asOtherUser(with(w.command, file)), dir);
+      EXPECT_EQ(run.status, 2) << run.err;
+      EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;
+      EXPECT_EQ(readFile(file), "old");
+      const struct stat after = statOf(file);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    EXPECT_EQ(leftovers(own), (std::vector<std::string>{"protected", "roots"}));
+  }
+}
+
+TEST(PictureFiles, AWritableFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the tools as a second user";
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.file("").c_str(), 0755), 0);
+    const std::string theirs = dir.write("theirs", "old");
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0640), 0);
+    const struct stat before = statOf(theirs);
+    const auto run = runShell(asOtherUser(with(w.command, theirs)), dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(theirs).substr(0, w.magic.size()), w.magic);
+    const struct stat after = statOf(theirs);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kOtherUser);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // A new file there is refused, as the folder refuses it.
+    const auto fresh = runShell(asOtherUser(with(w.command, dir.file("fresh"))), dir);
+    EXPECT_EQ(fresh.status, 2) << fresh.err;
+    EXPECT_NE(fresh.err.find("Permission denied"), std::string::npos) << fresh.err;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{"theirs"});
+  }
+}
+
+TEST(PictureFiles, ReplacedByAnotherUserAFileKeepsItsOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own a file apart from its writer";
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    TempDir dir;
+    const std::string theirs = dir.write("theirs", "old");
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0604), 0);
+    EXPECT_EQ(runShell(with(w.command, theirs), dir).status, 0);
+    EXPECT_EQ(readFile(theirs).substr(0, w.magic.size()), w.magic);
+    const struct stat after = statOf(theirs);
+    EXPECT_EQ(after.st_uid, kOtherUser);
+    EXPECT_EQ(after.st_gid, kOtherUser);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+  }
+}
+
+// tavro-replay recording a GIF for as long as it runs, until the signal ends it.
+TEST(PictureFiles, AReplayEndedByASignalLeavesNoTemporaryFile) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    const std::string gif = dir.write("run.gif", "the old recording");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      const std::string tool = std::string(TAVRO_BINARY_DIR) + "/tavro-replay";
+      ::execl(tool.c_str(), tool.c_str(), "--gif", gif.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The recording has begun once its temporary file is there.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (leftovers(dir) == std::vector<std::string>{"run.gif"} &&
+           std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::vector<std::string> running = leftovers(dir);
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(running.size(), 2u) << "no temporary file came";
+    EXPECT_TRUE(running[0].starts_with(".tavro-")) << running[0];
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{"run.gif"});
+    EXPECT_EQ(readFile(gif), "the old recording");
   }
 }
 

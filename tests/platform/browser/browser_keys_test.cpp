@@ -14,6 +14,7 @@ constexpr Mods kNone{};
 constexpr Mods kShift{false, false, true, false};
 constexpr Mods kCtrl{true, false, false, false};
 constexpr Mods kAlt{false, true, false, false};
+constexpr Mods kCtrlAlt{true, true, false, false};
 
 BrowserKeyDown down(const char* key, Mods m) {
   return browserKeyDown(BrowserKeyEvent{key, m.ctrl, m.alt, m.shift, m.meta});
@@ -55,6 +56,9 @@ TEST(BrowserKeys, KeyPressesAsThePcGivesThem) {
       {"q", kAlt, {0, 16}},
       {"Q", Mods{false, true, true, false}, {0, 16}},
       {"1", kAlt, {0, 120}},
+      // Alt wins over Ctrl, as on the PC: Ctrl+Alt gives the Alt code.
+      {"ArrowUp", kCtrlAlt, {0, 152}},
+      {"F1", kCtrlAlt, {0, 104}},
   };
   for (const Case& c : cases) {
     const BrowserKeyDown d = down(c.key, c.mods);

@@ -140,6 +140,20 @@ class PtySession {
     }
   }
 
+  // Writes `byte` as fast as the program reads it (a paste flood) for `duration`; the bytes sent.
+  std::size_t flood(char byte, std::chrono::milliseconds duration) {
+    const std::string block(4096, byte);
+    std::size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{master_, POLLOUT, 0};
+      if (poll(&p, 1, 1) <= 0) continue;
+      const ssize_t n = write(master_, block.data(), block.size());
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+    return sent;
+  }
+
   // Reads the output and the reports until `done` holds, the child ends, or the time is up.
   bool readUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
     const auto end = std::chrono::steady_clock::now() + timeout;

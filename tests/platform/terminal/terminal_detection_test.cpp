@@ -4,6 +4,8 @@
 // resize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,10 @@ const std::string kKitty =
     "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;450;720t"
     "\x1b[?2026;2$y\x1b[?62;c";
 const std::string kXterm =
-    "\x1bP>|XTerm(379)\x1b\\\x1b[6;17;8t\x1b[4;425;640t\x1b[?2;0;2000;1500S"
-    "\x1b[?63;1;2;4;6;9;15;16;22;28c";
+    "\x1bP>|XTerm(379)\x1b\\\x1b[6;17;8t\x1b[4;425;640t\x1b[?63;1;2;4;6;9;15;16;22;28c";
+// Asked of a terminal that said sixel, after its DA1.
+const std::string kSixelQuery = "\x1b[?2;1;0S";
+const std::string kXtermSixel = "\x1b[?2;0;2000;1500S\x1b[?63;1;2;4;6;9;15;16;22;28c";
 
 // The probe's reports on; `forced`: TAVRO_TERMINAL_GRAPHICS.
 PtySession::Options options(const std::string& forced = "") {
@@ -43,7 +47,14 @@ struct DetectionCase {
   std::string answers;  // empty: the terminal says nothing
   std::string found;
   std::vector<std::string> keys;  // then reported, "CHAR SCAN"
+  std::string sixelAnswers = {};  // sent when the largest sixel picture is asked
 };
+
+// Answers the sixel query, if the program sends one, once it has.
+void answerSixelQuery(PtySession& s, const std::string& answers) {
+  if (answers.empty()) return;
+  if (s.outputContains(kSixelQuery, std::chrono::seconds(5))) s.send(answers);
+}
 
 const DetectionCase kCases[] = {
     {"kitty confirmed",
@@ -57,7 +68,8 @@ const DetectionCase kCases[] = {
      "",
      kXterm,
      "graphics sixel cell 8x17 most 2000x1500 sync 0 edits 1 at 6,0 68x24 544x408",
-     {}},
+     {},
+     kXtermSixel},
     {"neither",
      "",
      "",
@@ -82,7 +94,8 @@ const DetectionCase kCases[] = {
      "pq",
      kXterm,
      "graphics sixel cell 8x17 most 2000x1500 sync 0 edits 1 at 6,0 68x24 544x408",
-     {"112 0", "113 0"}},
+     {"112 0", "113 0"},
+     kXtermSixel},
     {"forced sixel where nothing answers",
      "sixel",
      "",
@@ -103,6 +116,7 @@ TEST(TerminalDetection, EachAnswerGivesItsProtocolAndNothingUnconfirmedIsSent) {
     ASSERT_TRUE(s.started()) << c.what;
     ASSERT_TRUE(s.outputContains(kDa1Query)) << c.what << ": " << s.output();
     s.send(c.typed + c.answers);
+    answerSixelQuery(s, c.sixelAnswers);
     ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(5))) << c.what;
     const std::vector<std::string> got = lines(s.reports());
     EXPECT_EQ(got[0], c.found) << c.what;
@@ -226,6 +240,277 @@ TEST(TerminalDetection, TheErrorReportIsTextAfterAPictureInPixels) {
   EXPECT_LT(removed, mainScreen);
   EXPECT_EQ(out.find("\x1b_G", mainScreen), std::string::npos);
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
+
+const std::string kMainScreen = "\x1b[?1049l";
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The most memory the process has held, in kB (VmHWM); -1 when it cannot be read.
+long peakKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// Reports after "ready": the keys the probe took.
+std::vector<std::string> keysReported(const PtySession& s) {
+  const std::vector<std::string> all = lines(s.reports());
+  const auto ready = std::find(all.begin(), all.end(), "ready");
+  return ready == all.end() ? std::vector<std::string>{}
+                            : std::vector<std::string>(ready + 1, all.end());
+}
+
+// An answer cut at the deadline, its rest coming late, is swallowed whole: no byte of it is a
+// key (the x of "xterm" would end the program).
+TEST(TerminalDetection, AnAnswerWhoseRestComesLateIsNoKey) {
+  struct Case {
+    const char* what;
+    std::string first;  // at once
+    std::string rest;   // after the deadline
+  };
+  const Case cases[] = {
+      {"XTVERSION cut", "\x1bP>|", "xterm(379)\x1b\\\x1b[?63;4c"},
+      {"an Esc alone, then the rest", "\x1b", "P>|xterm(379)\x1b\\\x1b[?63;4c"},
+      {"DA1 cut in its parameters", "\x1b[?6", "3;4c"},
+      {"kitty's answer cut", "\x1b_Gi=31;", "OK\x1b\\\x1b[?62c"},
+  };
+  for (const Case& c : cases) {
+    PtySession s(kProbe, {"graphics"}, options());
+    ASSERT_TRUE(s.outputContains(kDa1Query)) << c.what;
+    s.send(c.first);
+    ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(5))) << c.what;
+    s.readFor(std::chrono::milliseconds(200));
+    s.send(c.rest);
+    s.readFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(s.running()) << c.what << ": ended by an answer";
+    s.send("p");
+    ASSERT_TRUE(s.reportsContain("112 0\n")) << c.what;
+    EXPECT_EQ(keysReported(s), std::vector<std::string>{"112 0"}) << c.what;
+    s.send("x");
+    ASSERT_TRUE(s.wait().has_value()) << c.what;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << c.what;
+  }
+}
+
+// A terminal that lies about its sizes: every size is held to a real screen's and the picture
+// stays within a few MB; sizes too small to show it give text cells.
+TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::string sixelAnswers;
+    std::string found;  // the start of the report
+  };
+  const std::string xterm = "\x1bP>|XTerm(379)\x1b\\";
+  const std::string kitty = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\";
+  const Case cases[] = {
+      {"a sixel cell and limit of 100000", xterm + "\x1b[6;100000;100000t\x1b[?63;4c",
+       "\x1b[?2;0;100000;100000S\x1b[?63;4c", "graphics sixel cell 204x655 most 2560x1920"},
+      {"a kitty cell of 100000", kitty + "\x1b[6;100000;100000t\x1b[?62c", "",
+       "graphics kitty cell 204x655 most 0x0"},
+      {"a sixel limit of 1 x 1", xterm + "\x1b[6;17;8t\x1b[?63;4c", "\x1b[?2;0;1;1S\x1b[?63;4c",
+       "graphics cells"},
+      {"a sixel limit of 640 x 1", xterm + "\x1b[6;17;8t\x1b[?63;4c",
+       "\x1b[?2;0;640;1S\x1b[?63;4c", "graphics cells"},
+      {"a cell of 1 x 100000", kitty + "\x1b[6;100000;1t\x1b[?62c", "", "graphics cells"},
+  };
+  for (const Case& c : cases) {
+    PtySession s(kProbe, {"graphics"}, options());
+    ASSERT_TRUE(s.outputContains(kDa1Query)) << c.what;
+    s.send(c.answers);
+    answerSixelQuery(s, c.sixelAnswers);
+    ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(10))) << c.what << s.output();
+    EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u) << c.what << ": " << lines(s.reports())[0];
+    s.readFor(std::chrono::milliseconds(200));
+    EXPECT_LT(peakKilobytes(s.pid()), 64 * 1024) << c.what;
+    s.send("x");
+    const std::optional<int> status = s.wait();
+    ASSERT_TRUE(status.has_value()) << c.what;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.what << ": " << *status;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << c.what;
+  }
+}
+
+// A paste flood while the answers are read: what is held is the key buffer's worth, never the
+// flood.
+TEST(TerminalDetection, InputDuringDetectionHeldToTheKeyBuffer) {
+  PtySession s(kProbe, {"graphics"}, options());
+  ASSERT_TRUE(s.outputContains(kDa1Query));
+  const std::size_t sent = s.flood('a', std::chrono::milliseconds(200));
+  s.send("\x1b[?62c");
+  ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(10)));
+  s.readFor(std::chrono::milliseconds(200));
+  const long peak = peakKilobytes(s.pid());
+  ASSERT_GT(sent, 1u << 20) << "the flood was too small to tell";
+  EXPECT_LT(peak, 64 * 1024) << sent << " bytes sent";
+  s.send("x");
+  ASSERT_TRUE(s.wait(std::chrono::seconds(20)).has_value());
+  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+}
+
+
+// Each terminal is sent only what it parses: the sixel limit only to one whose DA1 said sixel
+// (kitty takes it for a sequence it cannot parse).
+TEST(TerminalDetection, TheSixelLimitIsAskedOfSixelTerminalsOnly) {
+  for (const bool sixel : {false, true}) {
+    PtySession s(kProbe, {"graphics"}, options());
+    ASSERT_TRUE(s.outputContains(kDa1Query));
+    s.send(sixel ? kXterm : kKitty);
+    if (sixel) answerSixelQuery(s, kXtermSixel);
+    ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(5)));
+    EXPECT_EQ(s.output().find(kSixelQuery) != std::string::npos, sixel) << sixel;
+    if (sixel) {
+      // After the first DA1 only.
+      EXPECT_GT(s.output().find(kSixelQuery), s.output().find(kDa1Query)) << sixel;
+    }
+    s.send("x");
+    ASSERT_TRUE(s.wait().has_value());
+  }
+}
+
+// What goes to tmux itself: the output without its passthrough strings (ESC P tmux; ... ESC \,
+// every Esc inside doubled).
+std::string outsidePassthrough(const std::string& out) {
+  const std::string opener = "\x1bPtmux;";
+  std::string kept;
+  std::size_t at = 0;
+  for (std::size_t start; (start = out.find(opener, at)) != std::string::npos;) {
+    kept += out.substr(at, start - at);
+    std::size_t i = start + opener.size();
+    while (i + 1 < out.size() && !(out[i] == '\x1b' && out[i + 1] != '\x1b')) {
+      i += out[i] == '\x1b' ? 2 : 1;
+    }
+    at = std::min(out.size(), i + 2);  // past ESC backslash
+  }
+  return kept + out.substr(std::min(at, out.size()));
+}
+
+// Inside tmux or screen nothing goes out that they would take for a title (an APC string) or
+// pass on; tmux is asked, through its passthrough, what the terminal outside draws, and where
+// that answers, the picture goes to it the same way.
+TEST(TerminalDetection, InsideAMultiplexerNoTitleIsSent) {
+  struct Case {
+    const char* what;
+    std::pair<std::string, std::string> variable;
+    std::string answers;
+    std::string found;
+    bool passthrough;  // queries and the picture through tmux
+  };
+  const std::string tmux = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
+  const Case cases[] = {
+      {"tmux, its passthrough off", {"TMUX", "/tmp/tmux-1/default,1,0"}, tmux, "graphics cells",
+       false},
+      {"tmux, kitty outside", {"TMUX", "/tmp/tmux-1/default,1,0"}, tmux + kKitty,
+       "graphics kitty", true},
+      {"screen", {"STY", "1.pts-0.host"}, "\x1b[?1;2c", "graphics cells", false},
+      {"TERM=screen-256color", {"TERM", "screen-256color"}, "\x1b[?1;2c", "graphics cells", false},
+  };
+  for (const Case& c : cases) {
+    PtySession::Options o = options();
+    o.environment.push_back(c.variable);
+    PtySession s(kProbe, {"graphics"}, o);
+    ASSERT_TRUE(s.outputContains(kDa1Query)) << c.what;
+    s.send(c.answers);
+    ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(5))) << c.what;
+    EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u) << c.what << ": " << lines(s.reports())[0];
+    const std::size_t resized = s.output().size();
+    s.resize(100, 30);
+    ASSERT_TRUE(s.readUntil([&] { return s.output().find(kDa1Query, resized) != std::string::npos; }))
+        << c.what;
+    s.send(c.answers);
+    s.readFor(std::chrono::milliseconds(400));
+    s.send("x");
+    ASSERT_TRUE(s.wait().has_value()) << c.what;
+    const std::string out = outsidePassthrough(s.output());
+    EXPECT_EQ(out.find("\x1b_"), std::string::npos) << c.what << ": an APC string";
+    EXPECT_EQ(out.find("\x1b]"), std::string::npos) << c.what << ": an OSC string";
+    EXPECT_EQ(out.find(kSixelQuery), std::string::npos) << c.what;
+    const bool tmuxCase = c.variable.first == "TMUX";
+    const std::string& all = s.output();
+    EXPECT_EQ(all.find("\x1bPtmux;\x1b\x1b_Gi=31") != std::string::npos, tmuxCase) << c.what;
+    EXPECT_EQ(all.find("\x1b\x1b_Ga=T") != std::string::npos, c.passthrough) << c.what;
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes())) << c.what;
+  }
+}
+
+// Kitty's keyboard protocol where the terminal confirms it (and never inside a multiplexer): its
+// flags pushed once, popped on every way out, pushed again after a stop.
+TEST(TerminalDetection, KittysKeyboardFlagsPushedAndPoppedOnEveryWayOut) {
+  const std::string push = "\x1b[>15u";
+  const std::string pop = "\x1b[<u";
+  const std::string confirmed = "\x1b[?0u" + kKitty;
+  const auto popsAfterPush = [&](const std::string& out) {
+    return out.rfind(pop) != std::string::npos && out.rfind(pop) > out.rfind(push) &&
+           out.rfind(pop) < out.rfind(kMainScreen);
+  };
+  {
+    // Keys in its form; x ends it.
+    PtySession s(kProbe, {"graphics"}, options());
+    ASSERT_TRUE(s.outputContains(kDa1Query));
+    s.send(confirmed);
+    ASSERT_TRUE(s.outputContains(push));
+    ASSERT_TRUE(s.reportsContain("ready\n"));
+    s.send("\x1b[112u\x1b[112;1:2u\x1b[112;1:3u\x1b[99;5u");
+    ASSERT_TRUE(s.reportsContain("3 0\n"));
+    EXPECT_EQ(keysReported(s), (std::vector<std::string>{"112 0", "112 0", "3 0"}));
+    s.send("\x1b[120u");
+    ASSERT_TRUE(s.wait().has_value());
+    EXPECT_TRUE(popsAfterPush(s.output()));
+    EXPECT_EQ(count(s.output(), push), 1u);
+  }
+  {
+    // An ending signal.
+    PtySession s(kProbe, {"graphics"}, options());
+    ASSERT_TRUE(s.outputContains(kDa1Query));
+    s.send(confirmed);
+    ASSERT_TRUE(s.reportsContain("ready\n"));
+    kill(s.pid(), SIGTERM);
+    ASSERT_TRUE(s.wait().has_value());
+    EXPECT_TRUE(popsAfterPush(s.output()));
+  }
+  {
+    // A stop: popped while stopped, pushed again when continued.
+    PtySession::Options o = options();
+    o.jobControl = true;
+    PtySession s(kProbe, {"graphics"}, o);
+    ASSERT_TRUE(s.outputContains(kDa1Query));
+    s.send(confirmed);
+    ASSERT_TRUE(s.reportsContain("ready\n"));
+    kill(s.pid(), SIGTSTP);
+    ASSERT_TRUE(s.readUntil([&] { return processState(s.pid()) == 'T'; }));
+    s.readFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(popsAfterPush(s.output()));
+    const std::size_t continued = s.output().size();
+    kill(s.pid(), SIGCONT);
+    ASSERT_TRUE(s.readUntil([&] {
+      return s.output().find(kDa1Query, continued) != std::string::npos;
+    }));
+    s.send(confirmed);
+    ASSERT_TRUE(s.readUntil([&] { return s.output().find(push, continued) != std::string::npos; }));
+    s.send("x");
+    ASSERT_TRUE(s.wait().has_value());
+    EXPECT_TRUE(popsAfterPush(s.output()));
+  }
+  {
+    // Inside tmux: never pushed, tmux would not understand what comes back.
+    PtySession::Options o = options();
+    o.environment.push_back({"TMUX", "/tmp/tmux-1/default,1,0"});
+    PtySession s(kProbe, {"graphics"}, o);
+    ASSERT_TRUE(s.outputContains(kDa1Query));
+    s.send("\x1b[?0u\x1b[?1;2c");
+    ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(5)));
+    s.send("x");
+    ASSERT_TRUE(s.wait().has_value());
+    EXPECT_EQ(s.output().find(push), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -99,7 +99,14 @@ const InputCase kInputCases[] = {
     // Sequences that are no key's, dropped whole.
     {"an unnamed control sequence", {{"\x1b[1;9Zp"}}, {{'p', 0}}},
     {"an unnamed SS3 key", {{"\x1bOzp"}}, {{'p', 0}}},
-    {"an unfinished control sequence", {{"\x1b[2"}, {"", 30ms}, {"a", 40ms}}, {{'a', 0}}},
+    // Parameters are no key's (a key's sequence comes in one write) but an answer's, whose
+    // rest is swallowed however late it comes, within 2 s.
+    {"an answer's parameters, their rest late",
+     {{"\x1b[?6"}, {"4;4", 1s}, {"cp", 1900ms}},
+     {{'p', 0}}},
+    {"an unfinished control sequence, given up after 2 s",
+     {{"\x1b[2"}, {"", 2s}, {"a", 2010ms}},
+     {{'a', 0}}},
     {"a sequence cut short by a key's", {{"\x1b[\x1bOP"}}, {{0, 59}}},
     // Reports, swallowed whole.
     {"an X10 mouse report", {{"\x1b[M xqp"}}, {{'p', 0}}},
@@ -126,8 +133,14 @@ const InputCase kInputCases[] = {
     {"a string split across reads",
      {{"\x1b]0;x"}, {"xx", 100ms}, {"\a", 200ms}, {"p", 210ms}},
      {{'p', 0}}},
-    {"a string whose end never came: given up, keys after it count",
-     {{"\x1b]0;x"}, {"", 300ms}, {"p", 310ms}},
+    {"XTVERSION cut, its rest late: no x of it is a key",
+     {{"\x1bP>|"}, {"xterm(", 300ms}, {"379)\x1b\\p", 1500ms}},
+     {{'p', 0}}},
+    {"a string whose end never came: given up after 2 s, keys after it count",
+     {{"\x1b]0;x"}, {"xx", 1s}, {"", 2s}, {"p", 2010ms}},
+     {{'p', 0}}},
+    {"a string that never ends: cut after 64 kB (its introducer's parameter included)",
+     {{"\x1b]0;" + std::string(64 * 1024 - 2, 'x') + "p"}},
      {{'p', 0}}},
     {"a string cut off by a key's sequence", {{"\x1b]0;x\x1b[Ap"}}, {{0, 72}, {'p', 0}}},
     {"CAN cancels a sequence", {{"\x1b[1;\x18p"}}, {{'p', 0}}},
@@ -163,6 +176,79 @@ TEST(TerminalInput, SingleBytesOutsideUtf8) {
   std::vector<KeyPress> got;
   while (const std::optional<KeyPress> k = queue.pop()) got.push_back(*k);
   EXPECT_EQ(got, (std::vector<KeyPress>{{'a', 0}, {'b', 0}, {0, 72}}));
+}
+
+// After queries that were not all answered in time, what opens may be the start of a late answer:
+// an Esc alone waits for its rest, and is a key only if none comes.
+TEST(TerminalInput, AfterUnansweredQueriesAnEscWaitsForTheAnswersRest) {
+  struct Case {
+    const char* what;
+    std::vector<Read> reads;
+    std::vector<KeyPress> expected;
+  };
+  const Case cases[] = {
+      {"an Esc, then DA1's rest late", {{"\x1b"}, {"[?62;4c", 300ms}, {"p", 310ms}}, {{'p', 0}}},
+      {"an Esc, then XTVERSION's rest late",
+       {{"\x1b"}, {"P>|xterm(379)\x1b\\", 1500ms}, {"p", 1510ms}},
+       {{'p', 0}}},
+      {"an Esc alone is still a key, later", {{"\x1b"}, {"", 100ms}, {"", 2s}}, {{27, 0}}},
+      {"keys come at once", {{"pq"}}, {{'p', 0}, {'q', 0}}},
+  };
+  for (const Case& c : cases) {
+    TerminalInputReader reader(-1, true);
+    const Clock::time_point start{};
+    reader.expectLateAnswers(start);
+    KeyQueue queue;
+    std::vector<KeyPress> got;
+    for (const Read& r : c.reads) {
+      reader.take(r.bytes, queue, start + r.at);
+      while (const std::optional<KeyPress> k = queue.pop()) got.push_back(*k);
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
+// Kitty's keyboard protocol with every key an escape code: presses, repeats and releases, the
+// character each key gives with its modifiers, the keypad, and keys the PC lacks.
+TEST(TerminalInput, KittyKeyEvents) {
+  using K = KeyEventKind;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyEvent> expected;
+  };
+  const Case cases[] = {
+      {"press, repeat, release of p",
+       "\x1b[112u\x1b[112;1:2u\x1b[112;1:3u",
+       {{{'p', 0}, K::press}, {{'p', 0}, K::repeat}, {{'p', 0}, K::release}}},
+      {"Shift+x with its shifted key", "\x1b[120:88;2u", {{{'X', 0}, K::press}}},
+      {"Shift+x without it", "\x1b[120;2u", {{{'X', 0}, K::press}}},
+      {"Caps Lock and a", "\x1b[97;65u", {{{'A', 0}, K::press}}},
+      {"Ctrl+C", "\x1b[99;5u", {{{3, 0}, K::press}}},
+      {"Alt+Q", "\x1b[113;3u", {{{0, 16}, K::press}}},
+      {"Esc, Enter, Backspace",
+       "\x1b[27u\x1b[13u\x1b[127u",
+       {{{27, 0}, K::press}, {{13, 0}, K::press}, {{8, 0}, K::press}}},
+      {"Shift+Tab", "\x1b[9;2u", {{{0, 15}, K::press}}},
+      {"Up pressed, then released",
+       "\x1b[A\x1b[1;1:3A",
+       {{{0, 72}, K::press}, {{0, 72}, K::release}}},
+      {"Ctrl+Left repeated", "\x1b[1;5:2D", {{{0, 115}, K::repeat}}},
+      {"Del pressed", "\x1b[3;1:1~", {{{0, 83}, K::press}}},
+      {"the keypad's 0 and Up",
+       "\x1b[57399u\x1b[57419u",
+       {{{'0', 0}, K::press}, {{0, 72}, K::press}}},
+      {"Shift alone, Super+a, an unknown event: nothing",
+       "\x1b[57441;2u\x1b[97;9u\x1b[112;1:4u",
+       {}},
+      {"the answer to the flags query is no key", "\x1b[?15u", {}},
+  };
+  for (const Case& c : cases) {
+    TerminalInputReader reader(-1, true);
+    std::vector<KeyEvent> got;
+    reader.take(c.bytes, got, Clock::time_point{});
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -118,9 +118,14 @@ class WindowBackend : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   }
 
+  // The keys the polls of two refresh periods take: the window's events are read at the first
+  // poll after a refresh. A bare poll costs a tenth of a pass, 50 us at the default speed.
   std::vector<KeyPress> takeAll() {
+    const long polls = 2 * (kRefreshPeriod.count() / 50'000 + 1);
     std::vector<KeyPress> got;
-    while (const std::optional<KeyPress> k = platform.takeKey()) got.push_back(*k);
+    for (long i = 0; i < polls; ++i) {
+      if (const std::optional<KeyPress> k = platform.takeKey()) got.push_back(*k);
+    }
     return got;
   }
 
@@ -253,7 +258,7 @@ TEST_F(WindowBackend, WindowOpensWithTheGraphicsModeAndClosesWithTheTextMode) {
   platform.switchMode(adapter::kText80);
   EXPECT_EQ(platform.window(), nullptr);
   // Keys typed while no window is open are not the program's.
-  EXPECT_FALSE(platform.takeKey().has_value());
+  EXPECT_TRUE(takeAll().empty());
 }
 
 // What the window shows: the picture at 4:3, crisp, as large as fits, black bars around it; the

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "flight/program.h"
-#include "platform/display_choice.h"
+#include "platform/backend_start.h"
 #include "platform/glyphs.h"
 #include "platform/pacing.h"
 #include "platform/window/window_platform.h"
