@@ -115,8 +115,7 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& given, const TerminalSize
   }
   if (g.protocol != GraphicsProtocol::cells) {
     const PixelLayout l = layoutPixels(window.columns, window.rows, g);
-    if (l.width < kLeastPixelWidth || l.height < kLeastPixelHeight || l.columns < 2 ||
-        l.rows < 2) {
+    if (l.width < kLeastPixelWidth || l.height < kLeastPixelHeight || l.columns < 2 || l.rows < 2) {
       // Too small to show the picture: the cells show it better than nothing.
       const TerminalGraphics cells = g;
       g = TerminalGraphics{};

@@ -12,7 +12,7 @@ namespace {
 
 class SurfacePresenter final : public WindowPresenter {
  public:
-  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  SurfacePresenter(SDL_Window* window, PictureScale scale) : window_(window), scale_(scale) {}
 
   bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole, int width,
             int height) override {
@@ -21,7 +21,8 @@ class SurfacePresenter final : public WindowPresenter {
     // The surface can be larger than the window when SDL believes in a size the window never got
     // (full screen asked for without a window manager): only the window's own part is seen.
     const PictureRect rect =
-        letterboxPicture(std::min(width, surface->w), std::min(height, surface->h));
+        placePicture(scale_, std::min(width, surface->w), std::min(height, surface->h),
+                     picture.width, picture.height);
     if (!sameLayout(surface, rect, picture)) {
       layOut(surface, rect, picture);
       whole = true;
@@ -96,6 +97,7 @@ class SurfacePresenter final : public WindowPresenter {
   }
 
   SDL_Window* window_;
+  PictureScale scale_;
   const SDL_Surface* surface_ = nullptr;
   const void* pixels_ = nullptr;
   int surfaceWidth_ = 0;
@@ -109,10 +111,10 @@ class SurfacePresenter final : public WindowPresenter {
 
 }  // namespace
 
-std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window) {
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
-  return std::make_unique<SurfacePresenter>(window);
+  return std::make_unique<SurfacePresenter>(window, scale);
 }
 
 }  // namespace tavro

@@ -88,6 +88,7 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
   WindowKeys keys_;
 
   Options options_;
+  PictureScale scale_ = PictureScale::fit;     // TAVRO_SCALE
   std::optional<X11ErrorHandlers> x11Errors_;  // from the start of the video on
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;

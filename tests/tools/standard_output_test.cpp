@@ -29,15 +29,16 @@ TEST(StandardOutput, AWriteThatFailsIsAFailure) {
       {"tavro-replay", "printf '5 p\\n' | TOOLS/tavro-replay --keys - --passes 10 --link"},
       {"tavro-screen", "printf 'state\\n' | TOOLS/tavro-screen -"},
       {"tavro-screen",
-       "printf 'setScreenMode 1\\ncaptureBlock 0 0 3 3 0 64 b\\nblock b\\n' | TOOLS/tavro-screen -"},
+       "printf 'setScreenMode 1\\ncaptureBlock 0 0 3 3 0 64 b\\nblock b\\n' | TOOLS/tavro-screen "
+       "-"},
   };
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const auto run = runShell(c.command + " >/dev/full", dir);
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, std::string(c.program) +
-                           ": cannot write standard output: No space left on device\n");
+    EXPECT_EQ(run.err,
+              std::string(c.program) + ": cannot write standard output: No space left on device\n");
   }
 }
 

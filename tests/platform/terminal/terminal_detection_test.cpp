@@ -242,7 +242,6 @@ TEST(TerminalDetection, TheErrorReportIsTextAfterAPictureInPixels) {
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
 
-
 const std::string kMainScreen = "\x1b[?1049l";
 
 std::size_t count(const std::string& text, const std::string& what) {
@@ -318,8 +317,8 @@ TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
        "graphics kitty cell 204x655 most 0x0"},
       {"a sixel limit of 1 x 1", xterm + "\x1b[6;17;8t\x1b[?63;4c", "\x1b[?2;0;1;1S\x1b[?63;4c",
        "graphics cells"},
-      {"a sixel limit of 640 x 1", xterm + "\x1b[6;17;8t\x1b[?63;4c",
-       "\x1b[?2;0;640;1S\x1b[?63;4c", "graphics cells"},
+      {"a sixel limit of 640 x 1", xterm + "\x1b[6;17;8t\x1b[?63;4c", "\x1b[?2;0;640;1S\x1b[?63;4c",
+       "graphics cells"},
       {"a cell of 1 x 100000", kitty + "\x1b[6;100000;1t\x1b[?62c", "", "graphics cells"},
   };
   for (const Case& c : cases) {
@@ -328,7 +327,8 @@ TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
     s.send(c.answers);
     answerSixelQuery(s, c.sixelAnswers);
     ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(10))) << c.what << s.output();
-    EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u) << c.what << ": " << lines(s.reports())[0];
+    EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u)
+        << c.what << ": " << lines(s.reports())[0];
     s.readFor(std::chrono::milliseconds(200));
     EXPECT_LT(peakKilobytes(s.pid()), 64 * 1024) << c.what;
     s.send("x");
@@ -355,7 +355,6 @@ TEST(TerminalDetection, InputDuringDetectionHeldToTheKeyBuffer) {
   ASSERT_TRUE(s.wait(std::chrono::seconds(20)).has_value());
   EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
 }
-
 
 // Each terminal is sent only what it parses: the sixel limit only to one whose DA1 said sixel
 // (kitty takes it for a sequence it cannot parse).
@@ -406,10 +405,16 @@ TEST(TerminalDetection, InsideAMultiplexerNoTitleIsSent) {
   };
   const std::string tmux = "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c";
   const Case cases[] = {
-      {"tmux, its passthrough off", {"TMUX", "/tmp/tmux-1/default,1,0"}, tmux, "graphics cells",
+      {"tmux, its passthrough off",
+       {"TMUX", "/tmp/tmux-1/default,1,0"},
+       tmux,
+       "graphics cells",
        false},
-      {"tmux, kitty outside", {"TMUX", "/tmp/tmux-1/default,1,0"}, tmux + kKitty,
-       "graphics kitty", true},
+      {"tmux, kitty outside",
+       {"TMUX", "/tmp/tmux-1/default,1,0"},
+       tmux + kKitty,
+       "graphics kitty",
+       true},
       {"screen", {"STY", "1.pts-0.host"}, "\x1b[?1;2c", "graphics cells", false},
       {"TERM=screen-256color", {"TERM", "screen-256color"}, "\x1b[?1;2c", "graphics cells", false},
   };
@@ -420,11 +425,13 @@ TEST(TerminalDetection, InsideAMultiplexerNoTitleIsSent) {
     ASSERT_TRUE(s.outputContains(kDa1Query)) << c.what;
     s.send(c.answers);
     ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(5))) << c.what;
-    EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u) << c.what << ": " << lines(s.reports())[0];
+    EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u)
+        << c.what << ": " << lines(s.reports())[0];
     const std::size_t resized = s.output().size();
     s.resize(100, 30);
-    ASSERT_TRUE(s.readUntil([&] { return s.output().find(kDa1Query, resized) != std::string::npos; }))
-        << c.what;
+    ASSERT_TRUE(s.readUntil([&] {
+      return s.output().find(kDa1Query, resized) != std::string::npos;
+    })) << c.what;
     s.send(c.answers);
     s.readFor(std::chrono::milliseconds(400));
     s.send("x");
@@ -490,9 +497,8 @@ TEST(TerminalDetection, KittysKeyboardFlagsPushedAndPoppedOnEveryWayOut) {
     EXPECT_TRUE(popsAfterPush(s.output()));
     const std::size_t continued = s.output().size();
     kill(s.pid(), SIGCONT);
-    ASSERT_TRUE(s.readUntil([&] {
-      return s.output().find(kDa1Query, continued) != std::string::npos;
-    }));
+    ASSERT_TRUE(
+        s.readUntil([&] { return s.output().find(kDa1Query, continued) != std::string::npos; }));
     s.send(confirmed);
     ASSERT_TRUE(s.readUntil([&] { return s.output().find(push, continued) != std::string::npos; }));
     s.send("x");

@@ -279,6 +279,66 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
   }
 }
 
+// Whether the window shows `picture` in whole pixels, `across` x `down` window pixels a picture
+// pixel, centred, black around: every picture pixel's block all of its colour.
+::testing::AssertionResult showsInWholePixels(const Readback& r,
+                                              const std::vector<uint32_t>& picture, int across,
+                                              int down) {
+  if (r.width == 0) return ::testing::AssertionFailure() << "no readback";
+  const int left = (r.width - 320 * across) / 2;
+  const int top = (r.height - 200 * down) / 2;
+  long wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const int px = x - left;
+      const int py = y - top;
+      const bool inside = px >= 0 && px < 320 * across && py >= 0 && py < 200 * down;
+      const uint32_t expected =
+          inside ? picture[static_cast<std::size_t>(py / down * 320 + px / across)] : 0;
+      if (r.at(x, y) != expected && wrong++ == 0) {
+        first << "(" << x << ", " << y << ") is " << std::hex << r.at(x, y) << ", not " << expected;
+      }
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << r.width << "x" << r.height << " at " << across << " x " << down << ": " << wrong
+         << " pixels wrong, first " << first.str();
+}
+
+// TAVRO_SCALE=integer: at every size, through the window's surface and through the renderer,
+// each picture pixel is the same block of whole window pixels.
+TEST_F(WindowUnderXvfb, IntegerScaleGivesEveryPixelTheSameBlock) {
+  const std::vector<std::string> ways[] = {{kProgram}, {kProbe, "fly", "renderer"}};
+  const struct {
+    int width, height, across, down;
+  } sizes[] = {
+      {1280, 960, 4, 4}, {1280, 1000, 4, 5}, {1920, 1080, 5, 5},
+      {777, 555, 2, 2},  {1000, 1050, 3, 4},
+  };
+  for (const auto& argv : ways) {
+    SCOPED_TRACE(argv.back());
+    Environment environment = on(x_);
+    environment.push_back({"TAVRO_SCALE", "integer"});
+    Child program(argv, environment, x_.dir().file("out.txt"), x_.dir().file("err.txt"));
+    const std::string window = x_.windowOf(program.pid());
+    ASSERT_FALSE(window.empty()) << err();
+    x_.run("xdotool windowmove --sync " + window + " 0 0");
+    for (const auto& size : sizes) {
+      x_.run("xdotool windowsize --sync " + window + " " + std::to_string(size.width) + " " +
+             std::to_string(size.height));
+      ::testing::AssertionResult shown = ::testing::AssertionFailure() << "never read back";
+      const auto end = std::chrono::steady_clock::now() + kPatience;
+      while (!shown && std::chrono::steady_clock::now() < end) {
+        shown = showsInWholePixels(x_.readBack(window), flightPicture(), size.across, size.down);
+        if (!shown) std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_TRUE(shown) << size.width << "x" << size.height;
+    }
+  }
+}
+
 // X's own repeat, as `xset q` tells it: the delay in milliseconds and the repeats a second.
 std::pair<int, int> xRepeat(const XvfbSession& x) {
   std::istringstream in(x.run("xset q"));
