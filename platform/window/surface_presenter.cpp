@@ -2,8 +2,10 @@
 // on X11 that is one shared-memory image, and only the rows that changed are sent.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/window/crt_look.h"
 #include "platform/window/window_layout.h"
 #include "platform/window/window_presenter.h"
 
@@ -12,7 +14,8 @@ namespace {
 
 class SurfacePresenter final : public WindowPresenter {
  public:
-  SurfacePresenter(SDL_Window* window, PictureScale scale) : window_(window), scale_(scale) {}
+  SurfacePresenter(SDL_Window* window, PictureScale scale, PictureLook look)
+      : window_(window), scale_(scale), look_(look) {}
 
   bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole, int width,
             int height) override {
@@ -70,11 +73,60 @@ class SurfacePresenter final : public WindowPresenter {
     pictureHeight_ = picture.height;
     columns_ = nearestSources(picture.width, rect.width);
     rows_ = nearestSpans(picture.height, rect.height);
+    bands_.clear();
+    plain_.assign(static_cast<std::size_t>(rect.width), 0);
+    beam_ = lit_ = gap_ = plain_;
+  }
+
+  // The band of a source row `rows` tall, prepared once for each height the layout has.
+  const CrtBand& band(int rows) {
+    for (const auto& [height, b] : bands_) {
+      if (height == rows) return b;
+    }
+    return bands_.emplace_back(rows, crtBand(rows)).second;
+  }
+
+  // The monitor's look over the rows of `span`: each source row scaled, its beam softened where
+  // a source pixel is at least kCrtLeastRows wide, then its lit lines and its gap.
+  void drawCrtRows(SDL_Surface* surface, const IndexedPicture& picture, RowSpan span) {
+    const SDL_PixelFormat& f = *surface->format;
+    const auto native = [&](std::span<const uint32_t> rgb, uint32_t* out) {
+      for (std::size_t x = 0; x < rgb.size(); ++x) {
+        const uint32_t c = rgb[x];
+        out[x] = ((c >> 16) & 0xFFu) << f.Rshift | ((c >> 8) & 0xFFu) << f.Gshift |
+                 (c & 0xFFu) << f.Bshift | f.Amask;
+      }
+    };
+    const bool beam = rect_.width >= kCrtLeastRows * picture.width;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int y = span.first; y < span.end; ++y) {
+      const int top = rect_.y + rows_[static_cast<std::size_t>(y)];
+      const int bottom = rect_.y + rows_[static_cast<std::size_t>(y) + 1];
+      if (bottom == top) continue;
+      const uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * picture.width;
+      for (std::size_t x = 0; x < plain_.size(); ++x) {
+        plain_[x] = picture.rgb[in[columns_[x]] & 3u];
+      }
+      if (beam) crtBeam(plain_, beam_);
+      const CrtBand& b = band(bottom - top);
+      crtShade(beam ? beam_ : plain_, b.lit, lit_);
+      crtShade(beam ? beam_ : plain_, b.gap, gap_);
+      for (int row = top; row < bottom; ++row) {
+        auto* out =
+            reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(row) * surface->pitch) +
+            rect_.x;
+        native(row < bottom - b.gapRows ? lit_ : gap_, out);
+      }
+    }
   }
 
   // Picture rows of `span`, each drawn once and copied down over the window rows it covers.
   void drawRows(SDL_Surface* surface, const IndexedPicture& picture,
-                const std::array<uint32_t, 4>& native, RowSpan span) const {
+                const std::array<uint32_t, 4>& native, RowSpan span) {
+    if (look_ == PictureLook::crt) {
+      drawCrtRows(surface, picture, span);
+      return;
+    }
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const std::size_t rowBytes = static_cast<std::size_t>(rect_.width) * 4;
     for (int y = span.first; y < span.end; ++y) {
@@ -98,6 +150,7 @@ class SurfacePresenter final : public WindowPresenter {
 
   SDL_Window* window_;
   PictureScale scale_;
+  PictureLook look_;
   const SDL_Surface* surface_ = nullptr;
   const void* pixels_ = nullptr;
   int surfaceWidth_ = 0;
@@ -107,14 +160,18 @@ class SurfacePresenter final : public WindowPresenter {
   int pictureHeight_ = 0;
   std::vector<int> columns_;  // the picture column each drawn column shows
   std::vector<int> rows_;     // the first drawn row of each picture row, and the end
+  // The crt look's bands by height, and its rows in 0xRRGGBB, one window pixel each.
+  std::vector<std::pair<int, CrtBand>> bands_;
+  std::vector<uint32_t> plain_, beam_, lit_, gap_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale) {
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale,
+                                                      PictureLook look) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
-  return std::make_unique<SurfacePresenter>(window, scale);
+  return std::make_unique<SurfacePresenter>(window, scale, look);
 }
 
 }  // namespace tavro

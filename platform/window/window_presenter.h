@@ -41,8 +41,9 @@ class WindowPresenter {
 
 // The window's own surface, when SDL can give one that is sent without a renderer (hint
 // SDL_HINT_FRAMEBUFFER_ACCELERATION "0", set before the window is first asked for it) and has
-// four bytes a pixel; else null.
-std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale);
+// four bytes a pixel; else null. With the crt look its rows are drawn through crt_look.h.
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale,
+                                                      PictureLook look = PictureLook::plain);
 
 // An SDL renderer with a streaming texture, scaled nearest; null when SDL has none for it.
 std::unique_ptr<WindowPresenter> makeRendererPresenter(SDL_Window* window, PictureScale scale);
