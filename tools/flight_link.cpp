@@ -140,7 +140,7 @@ PageAddress readPageAddress(std::string_view query) {
   PageAddress address;
   if (query.starts_with('?')) query.remove_prefix(1);
   if (query.empty()) return address;
-  std::optional<std::string_view> keys, passes, speed, repeat;
+  std::optional<std::string_view> keys, passes, speed, repeat, scale, look;
   const auto fail = [&](std::string problem) {
     PageAddress bad;
     bad.problem = std::move(problem);
@@ -156,10 +156,13 @@ PageAddress readPageAddress(std::string_view query) {
                                             : name == "passes" ? &passes
                                             : name == "speed"  ? &speed
                                             : name == "repeat" ? &repeat
+                                            : name == "scale"  ? &scale
+                                            : name == "look"   ? &look
                                                                : nullptr;
     if (slot == nullptr) {
-      return fail("the address has a parameter " + shown(name) +
-                  " that this page does not know: it takes keys, passes, speed and repeat");
+      return fail(
+          "the address has a parameter " + shown(name) +
+          " that this page does not know: it takes keys, passes, speed, repeat, scale and look");
     }
     if (slot->has_value()) return fail("the address gives " + std::string(name) + " twice");
     *slot = value;
@@ -186,6 +189,26 @@ PageAddress readPageAddress(std::string_view query) {
                   ": use pc (the PC keyboard's repeat, the default) or host (the browser's own)");
     }
     address.repeat = *choice.setting;
+  }
+  if (scale) {
+    const std::string value(*scale);
+    const PictureScaleChoice choice = parsePictureScale(value.c_str(), "scale");
+    if (!choice.setting) {
+      return fail("scale " + shown(*scale) +
+                  ": use fit (the 4:3 picture as large as fits, the default) or integer (every "
+                  "pixel a whole number of device pixels)");
+    }
+    address.scale = *choice.setting;
+  }
+  if (look) {
+    const std::string value(*look);
+    const PictureLookChoice choice = parsePictureLook(value.c_str(), "look");
+    if (!choice.setting) {
+      return fail("look " + shown(*look) +
+                  ": use plain (the default) or crt (scan lines and a "
+                  "soft beam)");
+    }
+    address.look = *choice.setting;
   }
   if (keys && !passes) {
     return fail("the address gives keys but no passes=N: a replay stops inside poll N");

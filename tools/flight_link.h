@@ -16,6 +16,7 @@
 
 #include "platform/key_repeat.h"
 #include "platform/pacing.h"
+#include "platform/picture_settings.h"
 #include "platform/platform.h"
 #include "platform/replay_script.h"
 
@@ -38,12 +39,15 @@ struct PageAddress {
   std::optional<FlightLink> replay;          // keys and passes: a replay instead of a run by hand
   PaceSetting pace;                          // speed=N or speed=max, as TAVRO_SPEED
   RepeatSetting repeat = RepeatSetting::pc;  // repeat=pc or repeat=host, as TAVRO_REPEAT
+  PictureScale scale = PictureScale::fit;    // scale=fit|integer, as TAVRO_SCALE (the page's own)
+  PictureLook look = PictureLook::plain;     // look=plain|crt, as TAVRO_LOOK (the page's own)
   std::string problem;                       // one line when the address cannot be followed
 };
 
 // Reads the query of a page address (with or without its leading '?'): keys=...&passes=N for a
 // replay (passes alone replays no keys), speed=N|max for the pace of a run by hand, repeat=pc|host
-// for whose repeat a held key follows. Any other
+// for whose repeat a held key follows, scale=fit|integer and look=plain|crt for how the page
+// shows the picture. Any other
 // parameter, a parameter given twice, keys without passes, or a malformed value is a problem
 // that names the part at fault.
 PageAddress readPageAddress(std::string_view query);

@@ -27,8 +27,8 @@ CrtBand crtBand(int rows) {
       continue;
     }
     // The lit lines carry what the gap does not, up to full brightness...
-    const double lit = std::min(
-        255.0, v * (rows - kGapShare * band.gapRows) / static_cast<double>(litRows));
+    const double lit =
+        std::min(255.0, v * (rows - kGapShare * band.gapRows) / static_cast<double>(litRows));
     // ...and the gap what is left, so that the band's mean is the colour's, or as near as a
     // gap that stays darker than the lines allows.
     const double left = (static_cast<double>(v) * rows - lit * litRows) / band.gapRows;

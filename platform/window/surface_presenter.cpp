@@ -111,12 +111,17 @@ class SurfacePresenter final : public WindowPresenter {
       const CrtBand& b = band(bottom - top);
       crtShade(beam ? beam_ : plain_, b.lit, lit_);
       crtShade(beam ? beam_ : plain_, b.gap, gap_);
-      for (int row = top; row < bottom; ++row) {
-        auto* out =
-            reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(row) * surface->pitch) +
-            rect_.x;
-        native(row < bottom - b.gapRows ? lit_ : gap_, out);
-      }
+      // The lit lines are all alike, and so are the gap's: each drawn once, then copied.
+      const std::size_t rowBytes = plain_.size() * 4;
+      const auto at = [&](int row) {
+        return base + static_cast<std::ptrdiff_t>(row) * surface->pitch +
+               static_cast<std::ptrdiff_t>(rect_.x) * 4;
+      };
+      const int gapTop = bottom - b.gapRows;
+      native(lit_, reinterpret_cast<uint32_t*>(at(top)));
+      for (int row = top + 1; row < gapTop; ++row) std::memcpy(at(row), at(top), rowBytes);
+      if (gapTop < bottom) native(gap_, reinterpret_cast<uint32_t*>(at(gapTop)));
+      for (int row = gapTop + 1; row < bottom; ++row) std::memcpy(at(row), at(gapTop), rowBytes);
     }
   }
 

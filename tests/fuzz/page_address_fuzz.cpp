@@ -22,14 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (address.pace.passesPerSecond && *address.pace.passesPerSecond == 0) {
     fuzz::fail("a pace of no passes a second");
   }
-  if (query.find("repeat") == std::string_view::npos) {
-    // The host's repeat asked for besides changes nothing else.
-    const PageAddress host = readPageAddress(std::string(query) + "&repeat=host");
-    if (!host.problem.empty() || host.repeat != RepeatSetting::host) {
-      fuzz::fail("repeat=host refused beside a good address");
+  const auto absent = [&](std::string_view name) { return query.find(name) == query.npos; };
+  if (absent("repeat") && absent("scale") && absent("look")) {
+    // The page's own settings asked for besides change nothing else.
+    const PageAddress more =
+        readPageAddress(std::string(query) + "&repeat=host&scale=integer&look=crt");
+    if (!more.problem.empty() || more.repeat != RepeatSetting::host ||
+        more.scale != PictureScale::integer || more.look != PictureLook::crt) {
+      fuzz::fail("repeat, scale or look refused beside a good address");
     }
-    if (host.pace != address.pace || host.replay != address.replay) {
-      fuzz::fail("repeat=host changes what else the address asks for");
+    if (more.pace != address.pace || more.replay != address.replay) {
+      fuzz::fail("repeat, scale or look changes what else the address asks for");
     }
   }
   if (!address.replay) return 0;

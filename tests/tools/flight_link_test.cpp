@@ -89,6 +89,9 @@ TEST(FlightLink, SpeedForARunByHand) {
   EXPECT_EQ(readPageAddress("?speed=500&repeat=pc").repeat, RepeatSetting::pc);
   EXPECT_EQ(readPageAddress("repeat=").repeat, RepeatSetting::pc);
   EXPECT_EQ(readPageAddress("").repeat, RepeatSetting::pc);
+  EXPECT_EQ(readPageAddress("scale=integer&look=crt").scale, PictureScale::integer);
+  EXPECT_EQ(readPageAddress("scale=integer&look=crt").look, PictureLook::crt);
+  EXPECT_EQ(readPageAddress("look=plain").look, PictureLook::plain);
   EXPECT_FALSE(readPageAddress("speed=500").replay.has_value());
 }
 
@@ -108,7 +111,11 @@ TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
       {"keys=&keys=&passes=2", "the address gives keys twice"},
       {"fly=1",
        "the address has a parameter 'fly' that this page does not know: it takes keys, "
-       "passes, speed and repeat"},
+       "passes, speed, repeat, scale and look"},
+      {"scale=2",
+       "scale '2': use fit (the 4:3 picture as large as fits, the default) or integer "
+       "(every pixel a whole number of device pixels)"},
+      {"look=tv", "look 'tv': use plain (the default) or crt (scan lines and a soft beam)"},
       {"repeat=fast",
        "repeat 'fast': use pc (the PC keyboard's repeat, the default) or host (the browser's "
        "own)"},
