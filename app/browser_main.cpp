@@ -1,9 +1,11 @@
 // The program's entry in the browser. The page's address says what to run: nothing, or
 // speed=N|max (and repeat=pc|host: whose repeat a held key follows), for the program played by
-// hand at that pace; keys=...&passes=N for a replay of a
-// key script that stops inside poll N (tools/flight_link.h). An address that cannot be followed
-// gets one line on the page, and nothing runs.
+// hand at that pace; keys=...&passes=N for a shared
+// flight (tools/flight_link.h), played at that pace to poll N, where the person flies on from
+// there or flies again. An address that cannot be followed gets one line on the page, and
+// nothing runs. "Fly again" starts the program anew, played by hand, without reloading the page.
 #include <memory>
+#include <utility>
 
 #include "flight/program.h"
 #include "platform/baked_glyphs.h"
@@ -18,12 +20,19 @@ int main() {
     page::say("This address cannot be run: " + address.problem + ".");
     return 0;
   }
-  try {
-    const std::unique_ptr<Platform> platform = std::make_unique<BrowserPlatform>(
-        bakedPcGlyphs(), BrowserPlatform::Options{address.pace, address.replay, address.repeat});
-    runProgram(*platform);  // ends inside the platform, which exits
-  } catch (const ReplayStopped&) {
-    // The page shows where the replay stopped.
+  std::optional<ReplayScript> replay = address.replay;
+  PaceSetting pace = address.pace;
+  while (true) {
+    try {
+      const std::unique_ptr<Platform> platform = std::make_unique<BrowserPlatform>(
+          bakedPcGlyphs(),
+          BrowserPlatform::Options{pace, std::move(replay), writeFlightLink, address.repeat});
+      runProgram(*platform);  // ends inside the platform, which exits or runs again
+    } catch (const RunAgain&) {
+      // Flown by hand from the start; a shared flight replayed unpaced gives way to a person's
+      // pace.
+      replay.reset();
+      if (!pace.passesPerSecond) pace = PaceSetting{};
+    }
   }
-  return 0;
 }

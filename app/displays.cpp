@@ -21,11 +21,12 @@ bool isSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// Starts a backend whose options begin with the pace, and records it where asked.
+// Starts a backend whose options begin with the pace, and records it and its keys where asked.
 template <class Backend>
 std::unique_ptr<Platform> startBackend(const DisplayOpening& s) {
   auto backend = std::make_unique<Backend>(s.glyphs, typename Backend::Options{s.pace});
   backend->record(s.recording);
+  backend->writeKeys(s.keys);
   return backend;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/display_choice.h"
 #include "pc/glyph.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -20,6 +21,7 @@ struct DisplayOpening {
   const GlyphSet& glyphs;
   const PaceSetting& pace;
   LiveRecording* recording;  // null: no recording
+  KeysOut* keys = nullptr;   // TAVRO_KEYS_OUT; null: none
 };
 
 struct Display {

@@ -102,30 +102,26 @@ EntrySettings readEntrySettings(std::span<const std::string> arguments,
 }
 
 std::string usageLine(std::span<const DisplayOption> displays) {
-  std::string line = "usage: tavro [--display=NAME";
-  for (const DisplayOption& d : displays) line += " | --" + d.name;
-  return line + "] [--speed=N|max] [--record=FILE.gif] | --help | --version";
+  std::string names;
+  for (const DisplayOption& d : displays) names += (names.empty() ? "--" : "|--") + d.name;
+  return "usage: tavro [" + names + "] [--speed=N|max] [--record=FILE.gif]";
 }
 
 std::string helpText(std::span<const DisplayOption> displays) {
-  // The usage line folded before its speed, so that the help fits 80 columns.
-  std::string usage = usageLine(displays);
-  const size_t fold = usage.find(" [--speed");
-  if (fold != std::string::npos) usage.replace(fold, 1, "\n             ");
-  std::string text = usage +
+  std::string text = usageLine(displays) +
                      "\n"
                      "Flies a helicopter on a four-colour PC screen:\n"
                      "o left, p right, q up, a down, x or X ends.\n"
                      "\n"
-                     "  --display=NAME     show it there: " +
+                     "  --display=NAME     the display: " +
                      displayNames(displays) +
-                     " (unset: the first that\n"
-                     "                     can be reached, in this order)\n";
+                     "\n"
+                     "                     (unset: the first that can be reached, in this order);\n"
+                     "                     --NAME for short:\n";
   for (const DisplayOption& d : displays) {
     std::string flag = "--" + d.name;
     flag.resize(std::max<size_t>(flag.size() + 1, 19), ' ');
-    text += "  " + flag + d.shows + "\n" + std::string(21, ' ') + "(--display=" + d.name + ", " +
-            d.builtWith + ")\n";
+    text += "  " + flag + d.shows + " (" + d.builtWith + ")\n";
   }
   text +=
       "  --speed=N|max      passes a second while hovering: 1 to 1000000000, or max\n"
@@ -134,10 +130,12 @@ std::string helpText(std::span<const DisplayOption> displays) {
       "  --help             print this help and exit\n"
       "  --version          print the version and exit\n"
       "\n"
-      "Each flag beats its environment variable:\n"
+      "The settings in the environment (a flag beats its variable):\n"
       "  TAVRO_DISPLAY  as --display (unset: the first that can be reached)\n"
       "  TAVRO_SPEED    as --speed (unset: 2000)\n"
       "  TAVRO_RECORD   as --record (unset: no recording)\n"
+      "  TAVRO_KEYS_OUT a FILE to write the run's keys in, as tavro-replay --keys\n"
+      "                 reads them (unset: none)\n"
       "  TAVRO_TERMINAL_GRAPHICS  in the terminal: kitty, sixel or cells\n"
       "                 (unset: as the terminal answers)\n"
       "  TAVRO_FONT     the 8 x 8 code page 437 font file\n"

@@ -17,6 +17,7 @@
 #include "flight/program.h"
 #include "platform/glyphs.h"
 #include "platform/key_repeat.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 #include "platform/picture_settings.h"
 #include "platform/standard_output.h"
@@ -79,16 +80,28 @@ int main(int argc, char** argv) {
   // The recording's file before the display too: one that cannot be written is said at once.
   std::optional<LiveRecording> recording;
   if (settings.record) {
-    recording.emplace(*settings.record);
+    recording.emplace(*settings.record, settings.recordLabel);
     if (!recording->ok()) {
       return fail(settings.recordLabel + ": cannot write '" + *settings.record +
                       "': " + recording->problem(),
                   kUsageStatus);
     }
   }
+  std::optional<KeysOut> keys;
+  if (const KeysOutSettingChoice out = parseKeysOutSetting(std::getenv(kKeysOutSetting));
+      out.file) {
+    keys.emplace(*out.file);
+    if (!keys->ok()) {
+      return fail(
+          std::string(kKeysOutSetting) + ": cannot write '" + *out.file + "': " + keys->problem(),
+          kUsageStatus);
+    }
+  }
   std::string problems;
   const std::unique_ptr<Platform> platform = startFirstDisplay(
-      plan.candidates, {*glyphs, settings.pace, recording ? &*recording : nullptr}, problems);
+      plan.candidates,
+      {*glyphs, settings.pace, recording ? &*recording : nullptr, keys ? &*keys : nullptr},
+      problems);
   if (!platform) return fail(problems, kCannotStartStatus);
   runProgram(*platform);  // never returns
 }

@@ -72,11 +72,11 @@ try {
     const context = await browser.newContext();
     await context.addInitScript(kWatch);
     const page = await context.newPage();
-    await page.goto(`${server.url}?passes=${passes}`);
+    await page.goto(`${server.url}?passes=${passes}&speed=max`);
     await waitForState(page, "stopped", 120000);
     const moments = await page.evaluate(() => window.tavroMoments);
     await context.close();
-    const running = moments.find((m) => m.state === "running");
+    const running = moments.find((m) => m.state === "playing");
     const stopped = moments.find((m) => m.state === "stopped");
     const from = moments.find((m) => m.t >= running.t + 500 && m.passes > 0) ?? running;
     return (stopped.passes - from.passes) / ((stopped.t - from.t) / 1000);

@@ -8,26 +8,32 @@ namespace {
 
 constexpr int kCopyInverted = static_cast<int>(BlockAction::copyInverted);
 
-void placePair(Screen& screen, float x, float y, std::span<const uint8_t> first, int firstPlace,
-               std::span<const uint8_t> second, int secondPlace) {
+// Every step of a pass computes in single precision, so its check reads only where single
+// precision flags a fault.
+void checkStep(int place) {
+  checkPendingFault<fault::Precision::single>(place);
+}
+
+void placePair(Screen& screen, float x, float y, const BlockStorage& first, int firstPlace,
+               const BlockStorage& second, int secondPlace) {
   screen.at(firstPlace).placeBlock(x, y, first, kCopyInverted);
-  checkPendingFault(firstPlace);
+  checkStep(firstPlace);
   screen.at(secondPlace).placeBlock(x, y, second, kCopyInverted);
-  checkPendingFault(secondPlace);
+  checkStep(secondPlace);
 }
 
 // A movement key: one step along one axis, and the tilt fed.
 void move(float& position, float step, float& tilt, int place) {
   position = position + step;
-  checkPendingFault(place);
+  checkStep(place);
   tilt = tilt + kTiltStepUp;
-  checkPendingFault(place);
+  checkStep(place);
 }
 
 void wrap(Screen& screen, float& position, float to, int place) {
   screen.at(place).clearScreen();
   position = to;
-  checkPendingFault(place);
+  checkStep(place);
 }
 
 }  // namespace
@@ -40,7 +46,7 @@ void flightPass(Screen& screen, FlightState& st, const Frames& frames) {
               place::kPlaceLevelB);
   } else {
     st.tilt = st.tilt - kTiltStepDown;
-    checkPendingFault(place::kTiltDown);
+    checkStep(place::kTiltDown);
     placePair(screen, st.posX, st.posY, frames.tiltedA, place::kPlaceTiltedA, frames.tiltedB,
               place::kPlaceTiltedB);
   }

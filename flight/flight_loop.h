@@ -12,10 +12,10 @@ namespace tavro {
 
 // The four captured frames, only read by the loop.
 struct Frames {
-  std::span<const uint8_t> levelA;
-  std::span<const uint8_t> levelB;
-  std::span<const uint8_t> tiltedA;
-  std::span<const uint8_t> tiltedB;
+  const BlockStorage& levelA;
+  const BlockStorage& levelB;
+  const BlockStorage& tiltedA;
+  const BlockStorage& tiltedB;
 };
 
 // Single-precision values, each result rounded to the nearest (ties to even) when stored.

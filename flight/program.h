@@ -36,12 +36,12 @@ inline constexpr CaptureBox kTiltedBox{139, 85, 178, 115};  // 40 x 31
 
 // Each frame's storage: 151 elements of 4 bytes.
 inline constexpr std::size_t kFrameStorageBytes = 604;
-using FrameStorage = std::array<uint8_t, kFrameStorageBytes>;
+using FrameStorage = BlockStorage;
 struct FrameSet {
-  FrameStorage levelFrameA{};
-  FrameStorage levelFrameB{};
-  FrameStorage tiltedFrameA{};
-  FrameStorage tiltedFrameB{};
+  FrameStorage levelFrameA{kFrameStorageBytes};
+  FrameStorage levelFrameB{kFrameStorageBytes};
+  FrameStorage tiltedFrameA{kFrameStorageBytes};
+  FrameStorage tiltedFrameB{kFrameStorageBytes};
   Frames frames() const { return {levelFrameA, levelFrameB, tiltedFrameA, tiltedFrameB}; }
 };
 

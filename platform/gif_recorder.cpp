@@ -43,7 +43,8 @@ Rectangle changed(const std::vector<uint8_t>& from, const std::vector<uint8_t>& 
 
 }  // namespace
 
-GifRecorder::GifRecorder(const std::string& path) : file_(path) {
+GifRecorder::GifRecorder(const std::string& path, std::function<void()> beforeWaiting)
+    : file_(path, std::move(beforeWaiting)) {
   if (file_.ok()) start();
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ inline constexpr std::chrono::milliseconds kGifFramePeriod{20};
 
 class GifRecorder {
  public:
-  explicit GifRecorder(const std::string& path);
+  // `beforeWaiting`: as OutputFile's, for a FIFO that nobody reads yet.
+  explicit GifRecorder(const std::string& path, std::function<void()> beforeWaiting = {});
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;

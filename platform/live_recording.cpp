@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 
 #include "platform/ending_signals.h"
 
@@ -53,7 +54,17 @@ RecordSettingChoice parseRecordSetting(const char* value) {
   return {file, {}};
 }
 
-LiveRecording::LiveRecording(const std::string& file) : gif_(file), timeline_(gif_) {
+// Before the display is taken, a FIFO that nobody reads would hold the start without a word.
+LiveRecording::LiveRecording(const std::string& file, std::string label)
+    : gif_(file,
+           [&file, &label] {
+             std::fprintf(stderr,
+                          "tavro: %s: waiting for a program to read the FIFO '%s' (Ctrl-C gives "
+                          "up)\n",
+                          label.c_str(), file.c_str());
+           }),
+      timeline_(gif_),
+      label_(std::move(label)) {
   if (!gif_.ok()) return;
   active.store(&gif_);
   install();

@@ -27,13 +27,15 @@ class LiveRecording {
  public:
   // Opens the file; ok() tells whether it could be. While it lives, it is the recording that
   // the ending signals finish.
-  explicit LiveRecording(const std::string& file);
+  // `label` names the setting in messages ("--record", or TAVRO_RECORD).
+  explicit LiveRecording(const std::string& file, std::string label = kRecordSetting);
   ~LiveRecording();
   LiveRecording(const LiveRecording&) = delete;
   LiveRecording& operator=(const LiveRecording&) = delete;
 
   bool ok() const { return gif_.ok(); }
   const std::string& problem() const { return gif_.problem(); }
+  const std::string& label() const { return label_; }
 
   // The display stands at `ns` of the pacing's time, the surface as the last write left it.
   void at(double ns, const VideoState& surface) { timeline_.at(ns, surface); }
@@ -48,6 +50,7 @@ class LiveRecording {
  private:
   GifRecorder gif_;
   GifTimeline timeline_;
+  std::string label_;
 };
 
 }  // namespace tavro

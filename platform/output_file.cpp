@@ -100,11 +100,12 @@ void removeTemporaryFilesOnEndingSignals() {
   }
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  open();
+OutputFile::OutputFile(std::string path, std::function<void()> beforeWaiting)
+    : path_(std::move(path)) {
+  open(beforeWaiting);
 }
 
-void OutputFile::open() {
+void OutputFile::open(const std::function<void()>& beforeWaiting) {
   if (namesADescriptor(path_)) return openInPlace();
   struct stat link {};
   if (::lstat(path_.c_str(), &link) != 0) {
@@ -124,7 +125,7 @@ void OutputFile::open() {
   }
   // A character device, a FIFO, a socket, a link to one or to nothing yet; a folder or a block
   // device too, which the open itself then refuses or writes as a plain open does.
-  openInPlace();
+  openInPlace(beforeWaiting);
 }
 
 void OutputFile::replace(const std::string& target, const struct stat& old) {
@@ -149,7 +150,20 @@ OutputFile::~OutputFile() {
   discard();
 }
 
-void OutputFile::openInPlace() {
+void OutputFile::openInPlace(const std::function<void()>& beforeWaiting) {
+  struct stat st {};
+  if (beforeWaiting && ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // Without a reader, a FIFO opened for writing does not open at once: it refuses, which tells
+    // that the open below would wait.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ >= 0) {
+      const int flags = ::fcntl(fd_, F_GETFL);
+      if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(errno);
+      return;
+    }
+    if (errno != ENXIO) return fail(errno);
+    beforeWaiting();
+  }
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd_ < 0) return fail(errno);
   seekable_ = ::lseek(fd_, 0, SEEK_CUR) >= 0;

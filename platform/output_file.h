@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,8 +22,9 @@ namespace tavro {
 
 class OutputFile {
  public:
-  // Opens `path` for writing; ok() tells whether it could be.
-  explicit OutputFile(std::string path);
+  // Opens `path` for writing; ok() tells whether it could be. A FIFO that nobody reads yet is
+  // waited for, as a plain open waits; `beforeWaiting`, when given, is called first, to say so.
+  explicit OutputFile(std::string path, std::function<void()> beforeWaiting = {});
   // Without commit(), the temporary file is removed and the target stays as it was.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -52,8 +54,8 @@ class OutputFile {
   bool throughTemporary() const { return !temporary_.empty(); }
 
  private:
-  void open();
-  void openInPlace();
+  void open(const std::function<void()>& beforeWaiting);
+  void openInPlace(const std::function<void()>& beforeWaiting = {});
   void replace(const std::string& target, const struct stat& old);
   bool openTemporary(const std::string& folder, const std::string& target, mode_t mode);
   void dropTemporary();

@@ -10,12 +10,18 @@ namespace tavro {
 PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::unique_ptr<Clock> clock)
     : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {}
 
+void PacedPlatform::writeKeys(KeysOut* keys) {
+  keysOut_ = keys;
+  if (keys != nullptr) keys->follow(keyLog_);
+}
+
 void PacedPlatform::switchMode(uint8_t adapterMode) {
   FpEnvironmentKept kept;
   const bool graphics = isGraphicsMode(adapterMode);
   if (graphics && !taken_) {
     takeDisplay();
     taken_ = true;
+    pacer_.resumeNow();  // setting the display up is the host's time, not the run's
   } else if (!graphics && taken_) {
     if (recording_ != nullptr && video_ != nullptr) recording_->leavingGraphics(*video_);
     taken_ = false;
@@ -42,7 +48,7 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
     readInput();
     if (!hostRepeats()) repeat_.due(clock_->now(), queue_);
   }
-  return queue_.pop();
+  return keyLog_.took(queue_.pop(), pacer_.laggedBehind());
 }
 
 void PacedPlatform::keyDown(KeyPress key) {
@@ -81,15 +87,20 @@ void PacedPlatform::exit(int status, EndReason) {
   {
     FpEnvironmentKept kept;
     const bool recorded = recording_ == nullptr || recording_->finish();
+    const bool keysWritten = keysOut_ == nullptr || keysOut_->finish();
     if (taken_) {
       taken_ = false;
       giveDisplayBack();
     }
     endRun();
     if (!recorded) {
-      std::fprintf(stderr, "tavro: %s: %s\n", kRecordSetting, recording_->problem().c_str());
+      std::fprintf(stderr, "tavro: %s: %s\n", recording_->label().c_str(),
+                   recording_->problem().c_str());
       // The run asked for a recording and did not get it: a failure, whatever the program said.
       status = kRecordingFailedStatus;
+    }
+    if (!keysWritten) {
+      std::fprintf(stderr, "tavro: %s: %s\n", kKeysOutSetting, keysOut_->problem().c_str());
     }
   }
   std::fflush(nullptr);
@@ -98,6 +109,7 @@ void PacedPlatform::exit(int status, EndReason) {
 
 void PacedPlatform::endAfterFailure(const std::string& line) {
   LiveRecording::finishAbruptly();
+  KeysOut::finishAbruptly();
   std::fprintf(stderr, "tavro: %s\n", line.c_str());
   // Not exit(): the host's state is broken, and nothing more of it may run.
   std::_Exit(1);

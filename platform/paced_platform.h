@@ -13,8 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_log.h"
 #include "platform/key_queue.h"
 #include "platform/key_repeat.h"
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -51,6 +53,11 @@ class PacedPlatform : public Platform {
   // TAVRO_RECORD: the run recorded, frame by frame on the pacer's time, and finished when the
   // run ends; null for none.
   void record(LiveRecording* recording) { recording_ = recording; }
+  // TAVRO_KEYS_OUT: the run's keys written as a key script, finished when the run ends; null for
+  // none.
+  void writeKeys(KeysOut* keys);
+  // Every key the program took, with the poll that took it, and the polls so far.
+  const KeyLog& keyLog() const { return keyLog_; }
 
  protected:
   // `clock` is what the pacer reads and sleeps through: a backend whose waits must let its host
@@ -72,6 +79,10 @@ class PacedPlatform : public Platform {
   // During showPicture: the emulated moment of the refresh being shown, since the run began (the
   // clock's own time when unpaced).
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
+  // The run goes on at another pace (see Pacer::repace); or, after the host held it still (a page
+  // paused), at its own pace from now, without racing to catch up.
+  void repace(PaceSetting pace) { pacer_.repace(pace); }
+  void resumePace() { pacer_.resumeNow(); }
   // Polls of the keyboard so far, the one being made included.
   uint64_t polls() const { return polls_; }
   // Whether anybody can see the display (a window minimised or covered cannot be): while
@@ -109,6 +120,8 @@ class PacedPlatform : public Platform {
   const VideoState* video_ = nullptr;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;
+  KeyLog keyLog_;
+  KeysOut* keysOut_ = nullptr;
   uint64_t polls_ = 0;
   bool inputDue_ = true;  // the first poll reads input
   bool inputAtEveryPoll_ = false;

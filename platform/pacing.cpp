@@ -75,6 +75,18 @@ Pacer::Pacer(Clock& clock, PaceSetting setting)
       emulated_(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{}),
       refreshes_(static_cast<double>(kRefreshPeriod.count())) {}
 
+void Pacer::resumeNow() {
+  origin_ = clock_.now() - std::chrono::nanoseconds(static_cast<int64_t>(emulated_.ns()));
+}
+
+void Pacer::repace(PaceSetting setting) {
+  const double standing = timeNs();
+  paced_ = setting.passesPerSecond.has_value();
+  emulated_ = EmulatedTime(paced_ ? paceCosts(*setting.passesPerSecond) : PaceCosts{});
+  emulated_.notBefore(standing);
+  resumeNow();
+}
+
 double Pacer::elapsedNs() {
   return lastNowNs_ = static_cast<double>((clock_.now() - origin_).count());
 }
@@ -87,7 +99,9 @@ void Pacer::sleepNs(double ns) {
 
 bool Pacer::refreshReached() {
   const double now = elapsedNs();
+  const double standing = emulated_.ns();
   emulated_.notBefore(now - static_cast<double>(kLagLimit.count()));
+  if (emulated_.ns() != standing) ++laggedBehind_;
   // One write may pass several refreshes: they all show the picture it leaves.
   if (refreshes_.reached(emulated_.ns()) == 0) return false;
   if (refreshes_.latestIndex() - lastWake_ >= refreshesPerWake_) {

@@ -136,6 +136,15 @@ class Pacer {
   void seen(bool seen) { refreshesPerWake_ = seen ? 1 : kRefreshesPerUnseenWake; }
 
   bool paced() const { return paced_; }
+  // The host's own setting-up (a terminal's questions, a window opening) costs the run no time:
+  // the clock's time now is the run's time now.
+  void resumeNow();
+  // From now on at `setting`'s pace (a replay played unpaced goes on at a person's pace), the
+  // run's time going on from where it stands.
+  void repace(PaceSetting setting);
+  // How many times the lag limit moved emulated time on: 0 for a run that kept its pace, whose
+  // every write and poll fell at the same emulated moment as in a replay.
+  uint64_t laggedBehind() const { return laggedBehind_; }
   // Where the run stands, in nanoseconds from the start: emulated time when paced, else the
   // clock's time at the last write or poll.
   double timeNs() const { return paced_ ? emulated_.ns() : lastNowNs_; }
@@ -161,6 +170,7 @@ class Pacer {
   EmulatedTime emulated_;  // since `origin_`
   Moments refreshes_;
   double lastNowNs_ = 0;
+  uint64_t laggedBehind_ = 0;
   uint32_t untilClockLook_ = 1;
   uint64_t refreshesPerWake_ = 1;
   uint64_t lastWake_ = 0;  // the index of the refresh the pacer last slept for

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "screen/block_rows.h"
 #include "screen/rounding.h"
@@ -77,36 +78,65 @@ void Screen::captureBlock(float x1, float y1, float x2, float y2, int relativeFl
   }
 }
 
-void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int action) {
-  if (!isFourColourMode(surface_)) raise(error::kIllegalCall);
-  const ResolvedPoint at = resolveOn(surface_, x, y, (action & kRelativePlacement) != 0);
-  if (!at.usable) raise(error::kIllegalCall);
-  if (storage.empty()) raise(error::kIllegalCall);
+void Screen::captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
+                          BlockStorage& storage) {
+  captureBlock(x1, y1, x2, y2, relativeFlags, storage.writableBytes());
+}
+
+namespace {
+
+// A placement that passed its checks, and the bytes it writes.
+struct CheckedPlacement {
+  BlockRows rows;
+  BlockAction action;
+  std::size_t writtenBytes() const { return rows.height * ((rows.shift + 2 * rows.width + 7) / 8); }
+};
+
+// The checks of a placement, in their order; raises the first that fails. Empty when the block
+// covers no pixel: then nothing changes, wherever it is placed.
+[[gnu::always_inline]] inline std::optional<CheckedPlacement> checkPlacement(
+    const Screen& screen, DisplaySurface& surface, float x, float y,
+    std::span<const uint8_t> storage, int action) {
+  if (!isFourColourMode(surface)) screen.raise(error::kIllegalCall);
+  const Screen::ResolvedPoint at = resolveOn(surface, x, y, (action & kRelativePlacement) != 0);
+  if (!at.usable) screen.raise(error::kIllegalCall);
+  if (storage.empty()) screen.raise(error::kIllegalCall);
   // A storage too short for its own header or for the rows the header claims is refused rather
   // than read past its end; so are the action codes 5 to 127, which name no action.
-  if (storage.size() < kBlockHeaderBytes) raise(error::kIllegalCall);
+  if (storage.size() < kBlockHeaderBytes) screen.raise(error::kIllegalCall);
   const unsigned w = blockWidth(storage);
   const unsigned h = blockHeight(storage);
-  if (blockBytes(w, h) > storage.size()) raise(error::kIllegalCall);
+  if (blockBytes(w, h) > storage.size()) screen.raise(error::kIllegalCall);
   const int code = action & 0x7F;
-  if (code > static_cast<int>(BlockAction::copyInverted)) raise(error::kIllegalCall);
-  // A block of width or height 0 covers no pixel: nothing changes, wherever it is placed.
-  if (w == 0 || h == 0) return;
-  const Window& win = surface_.graphicsWindow;
+  if (code > static_cast<int>(BlockAction::copyInverted)) screen.raise(error::kIllegalCall);
+  if (w == 0 || h == 0) return std::nullopt;
+  const Window& win = surface.graphicsWindow;
   const int farX = at.point.x + static_cast<int>(w) - 1;
   const int farY = at.point.y + static_cast<int>(h) - 1;
   if (farX < win.left || farX > win.right || farY < win.top || farY > win.bottom) {
-    raise(error::kIllegalCall);
+    screen.raise(error::kIllegalCall);
   }
+  return CheckedPlacement{{surface.pixels.data() + at.point.y * kBytesPerRow + at.point.x / 4,
+                           storage.data() + kBlockHeaderBytes, storage.data() + storage.size(), w,
+                           h, 2 * static_cast<unsigned>(at.point.x % 4)},
+                          static_cast<BlockAction>(code)};
+}
 
-  const BlockRows rows{surface_.pixels.data() + at.point.y * kBytesPerRow + at.point.x / 4,
-                       storage.data() + kBlockHeaderBytes,
-                       storage.data() + storage.size(),
-                       w,
-                       h,
-                       2 * static_cast<unsigned>(at.point.x % 4)};
-  placeBlockRows(kFastestRowLoop, static_cast<BlockAction>(code), rows);
-  platform_.surfaceWritten(h * ((rows.shift + 2 * w + 7) / 8));
+}  // namespace
+
+void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int action) {
+  const std::optional<CheckedPlacement> p = checkPlacement(*this, surface_, x, y, storage, action);
+  if (!p) return;
+  placeBlockRows(kFastestRowLoop, p->action, p->rows);
+  platform_.surfaceWritten(p->writtenBytes());
+}
+
+void Screen::placeBlock(float x, float y, const BlockStorage& storage, int action) {
+  const std::optional<CheckedPlacement> p =
+      checkPlacement(*this, surface_, x, y, storage.bytes(), action);
+  if (!p) return;
+  storage.preparedRows().place(p->action, p->rows.screen, p->rows.shift);
+  platform_.surfaceWritten(p->writtenBytes());
 }
 
 }  // namespace tavro

@@ -31,34 +31,22 @@ class Error : public std::exception {
 
 namespace detail {
 
-// The invalid-operation, division-by-zero and overflow flags raised since they were last
-// cleared, from both the x87 status word (extended precision) and the SSE status register
-// (single and double precision). Read inline, as fetestexcept reads them but without its call
-// and its stack round trip: the flight loop looks after every step.
-inline int pendingFaultFlags() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  uint16_t status;
-  uint32_t sse;
-  // Volatile and clobbering memory, so that no computation stored before it moves past it.
-  asm volatile("fnstsw %0\n\tstmxcsr %1" : "=a"(status), "=m"(sse) : : "memory");
-  return static_cast<int>((status | sse) & fault::kFaults);
-#else
-  if constexpr (!fault::kPlatformHasFlags) return 0;
-  return std::fetestexcept(fault::kFaults);
-#endif
-}
-
 // Clears the fault flags and raises their error.
 [[noreturn]] void raisePendingFault(int place);
 
 }  // namespace detail
 
 // Raises the error of a pending arithmetic fault (invalid operation or overflow: 6, division by
-// zero: 11) left in the floating-point environment, if any, from the given place.
+// zero: 11) left in the floating-point environment, if any, from the given place. A step that
+// computed in single precision alone is checked with fault::Precision::single: every step that
+// computes in extended precision is checked with the default and so leaves no fault of its unit
+// pending, and the platform's work never raises one.
+template <fault::Precision kPrecision = fault::Precision::any>
 inline void checkPendingFault(int place) {
-  if constexpr (!fault::kPlatformHasFlags) return;
-  if (detail::pendingFaultFlags() != 0) [[unlikely]] {
-    detail::raisePendingFault(place);
+  if constexpr (fault::kPlatformHasFlags) {
+    if (fault::pendingFaults<kPrecision>() != 0) [[unlikely]] {
+      detail::raisePendingFault(place);
+    }
   }
 }
 

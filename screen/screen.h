@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "screen/block_storage.h"
 #include "screen/display_surface.h"
 #include "screen/error.h"
 #include "screen/macro_variables.h"
@@ -57,6 +58,11 @@ class Screen {
   void captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
                     std::span<uint8_t> storage);
   void placeBlock(float x, float y, std::span<const uint8_t> storage, int action);
+  // The same on a storage of the screen layer: the capture drops its prepared rows, and the
+  // placement places from them (prepared at the first placement after a capture).
+  void captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
+                    BlockStorage& storage);
+  void placeBlock(float x, float y, const BlockStorage& storage, int action);
 
   // Drawing macros.
   void drawMacro(std::string_view text);

@@ -91,12 +91,17 @@ constexpr std::string_view kKeyAdvice =
     "or scan:N (N from 0 to 255), percent-encoded";
 
 // The keys' items; a problem names the item at fault.
-std::optional<std::vector<TimedKey>> readKeys(std::string_view value, std::string& problem) {
-  std::vector<TimedKey> keys;
+std::optional<std::vector<ReplayKey>> readKeys(std::string_view value, std::string& problem) {
+  std::vector<ReplayKey> keys;
   if (value.empty()) return keys;
   int number = 0;
   for (const std::string_view item : split(value, ',')) {
     ++number;
+    if (keys.size() == kMostKeyPresses) {
+      problem = "the keys have more than " + std::to_string(kMostKeyPresses) +
+                " items, more than a replay holds";
+      return std::nullopt;
+    }
     const auto bad = [&](std::string_view what) {
       problem = "keys item " + std::to_string(number) + " " + shown(item) + ": " +
                 std::string(what) + "; " + std::string(kKeyAdvice);
@@ -117,18 +122,10 @@ std::optional<std::vector<TimedKey>> readKeys(std::string_view value, std::strin
 
 }  // namespace
 
-std::string keyFormOf(KeyPress key) {
-  if (key.character >= 0x21 && key.character <= 0x7E) {
-    return std::string(1, static_cast<char>(key.character));
-  }
-  if (key.character != 0) return "byte:" + std::to_string(key.character);
-  return "scan:" + std::to_string(key.scanCode);
-}
-
-std::string writeFlightLink(std::span<const TimedKey> keys, uint64_t passes) {
+std::string writeFlightLink(std::span<const ReplayKey> keys, uint64_t passes) {
   std::string out = "keys=";
   bool first = true;
-  for (const TimedKey& k : keys) {
+  for (const ReplayKey& k : keys) {
     if (!first) out += ',';
     first = false;
     out += std::to_string(k.pass) + ':' + percentEncoded(keyFormOf(k.key));
@@ -159,11 +156,9 @@ PageAddress readPageAddress(std::string_view query) {
                                             : name == "scale"  ? &scale
                                             : name == "look"   ? &look
                                                                : nullptr;
-    if (slot == nullptr) {
-      return fail(
-          "the address has a parameter " + shown(name) +
-          " that this page does not know: it takes keys, passes, speed, repeat, scale and look");
-    }
+    // Someone else's parameter (a social site's fbclid, a campaign's utm_source, a setting that
+    // the page itself reads): not the program's business.
+    if (slot == nullptr) continue;
     if (slot->has_value()) return fail("the address gives " + std::string(name) + " twice");
     *slot = value;
   }
@@ -220,10 +215,10 @@ PageAddress readPageAddress(std::string_view query) {
                   ": give the whole number of the poll to stop in, from 1 on");
     }
     std::string problem;
-    std::optional<std::vector<TimedKey>> read =
-        keys ? readKeys(*keys, problem) : std::vector<TimedKey>{};
+    std::optional<std::vector<ReplayKey>> read =
+        keys ? readKeys(*keys, problem) : std::vector<ReplayKey>{};
     if (!read) return fail(problem);
-    address.replay = FlightLink{std::move(*read), *n};
+    address.replay = ReplayScript{std::move(*read), *n};
   }
   return address;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_log.h"
 #include "platform/key_repeat.h"
 #include "platform/pacing.h"
 #include "platform/picture_settings.h"
@@ -22,21 +23,12 @@
 
 namespace tavro {
 
-// A key press that enters the keyboard queue just before poll number `pass`, and a replay: the
-// keys in the order given and the poll inside which the run stops.
-using TimedKey = ReplayKey;
-using FlightLink = ReplayScript;
-
-// The key form of a key press: its character when it is printable ASCII other than blank,
-// byte:N for another character code, scan:N for the byte 0 and a scan code.
-std::string keyFormOf(KeyPress key);
-
 // The query (without '?') that replays these keys and stops inside poll `passes`.
-std::string writeFlightLink(std::span<const TimedKey> keys, uint64_t passes);
+std::string writeFlightLink(std::span<const ReplayKey> keys, uint64_t passes);
 
 // What a page address asks for.
 struct PageAddress {
-  std::optional<FlightLink> replay;          // keys and passes: a replay instead of a run by hand
+  std::optional<ReplayScript> replay;        // keys and passes: a replay instead of a run by hand
   PaceSetting pace;                          // speed=N or speed=max, as TAVRO_SPEED
   RepeatSetting repeat = RepeatSetting::pc;  // repeat=pc or repeat=host, as TAVRO_REPEAT
   PictureScale scale = PictureScale::fit;    // scale=fit|integer, as TAVRO_SCALE (the page's own)
@@ -45,11 +37,11 @@ struct PageAddress {
 };
 
 // Reads the query of a page address (with or without its leading '?'): keys=...&passes=N for a
-// replay (passes alone replays no keys), speed=N|max for the pace of a run by hand, repeat=pc|host
-// for whose repeat a held key follows, scale=fit|integer and look=plain|crt for how the page
-// shows the picture. Any other
-// parameter, a parameter given twice, keys without passes, or a malformed value is a problem
-// that names the part at fault.
+// replay (passes alone replays no keys), speed=N|max for its pace or that of a run by hand,
+// repeat=pc|host for whose repeat a held key follows, scale=fit|integer and look=plain|crt for how
+// the page shows the picture. Other parameters are left alone. A parameter given twice, keys
+// without passes, more keys than kMostKeyPresses, or a malformed value is a problem that names
+// the part at fault.
 PageAddress readPageAddress(std::string_view query);
 
 }  // namespace tavro

@@ -32,9 +32,9 @@ std::vector<std::string_view> words(std::string_view line) {
 
 }  // namespace
 
-std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
-    ScriptReader& reader, std::optional<uint64_t> dropFrom) {
-  std::vector<HeadlessPlatform::ScriptedKey> keys;
+std::variant<std::vector<ReplayKey>, ScriptError> parseKeyScript(ScriptReader& reader,
+                                                                 std::optional<uint64_t> dropFrom) {
+  std::vector<ReplayKey> keys;
   while (const std::optional<std::string_view> line = reader.next()) {
     const int number = reader.line();
     if (isSkippedLine(*line)) continue;
@@ -61,8 +61,7 @@ std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeySc
   return keys;
 }
 
-std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
-    std::string_view text) {
+std::variant<std::vector<ReplayKey>, ScriptError> parseKeyScript(std::string_view text) {
   ScriptReader reader(text);
   return parseKeyScript(reader);
 }

@@ -14,15 +14,11 @@
 
 namespace tavro {
 
-// Presses held at most; each takes 16 bytes, so a script stays within 16 MB.
-inline constexpr std::size_t kMostKeyPresses = std::size_t{1} << 20;
-
 // KEY is one printable ASCII character, "byte:N" for the one-byte text of code N (0..255), or
 // "scan:N" for the two-byte text 0, N. PASS counts from 1. Blank lines and '#' lines are skipped.
 // Presses at `dropFrom` or later are checked but not kept: they would never be delivered.
-std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
+std::variant<std::vector<ReplayKey>, ScriptError> parseKeyScript(
     ScriptReader& reader, std::optional<uint64_t> dropFrom = std::nullopt);
-std::variant<std::vector<HeadlessPlatform::ScriptedKey>, ScriptError> parseKeyScript(
-    std::string_view text);
+std::variant<std::vector<ReplayKey>, ScriptError> parseKeyScript(std::string_view text);
 
 }  // namespace tavro

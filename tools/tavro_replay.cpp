@@ -42,11 +42,16 @@ struct ReplayOptions {
   std::string gif;
   std::optional<uint32_t> speed;
   bool link = false;
+  std::string linkBase;  // what --link=BASE puts before the query
 };
+
+// Web servers refuse longer addresses (make serve's answers 414): a longer link is written all the
+// same, with a warning.
+constexpr std::size_t kLongestServedAddress = 64 * 1024;
 
 constexpr const char* kUsage =
     "usage: tavro-replay [--keys FILE] [--passes N] [--dump PASS:FILE] [--png PASS:FILE] "
-    "[--dump-end FILE] [--png-end FILE] [--gif FILE] [--speed N] [--link]   (--dump, --png, "
+    "[--dump-end FILE] [--png-end FILE] [--gif FILE] [--speed N] [--link[=BASE]]   (--dump, --png, "
     "--dump-end "
     "and --png-end may each be given many times: every file is written)\n";
 
@@ -111,8 +116,9 @@ void apply(const Option& o, ReplayOptions& out) {
             std::to_string(kMostPassesPerSecond) + ", not '" + shown(o.value) + "'");
     }
     out.speed = static_cast<uint32_t>(*n);
-  } else if (o.name == "--link" && o.value.empty()) {
+  } else if (o.name == "--link") {
     out.link = true;
+    out.linkBase = o.value;
   } else {
     usage("unknown argument '" + shown(o.name) + "'");
   }
@@ -277,12 +283,17 @@ int main(int argc, char** argv) {
   if (const std::optional<int> status = readKeys(options, run)) return *status;
   run.passLimit = options.passes;
   if (options.link) {
-    // The page-address query that replays this flight in the browser build; nothing runs.
+    // The page address that replays this flight in the browser build; nothing runs.
     if (!options.passes)
       usage("--link needs --passes: a replay in the browser stops inside a poll");
-    std::vector<TimedKey> keys;
-    for (const HeadlessPlatform::ScriptedKey& k : run.keys) keys.push_back({k.pass, k.key});
-    std::cout << writeFlightLink(keys, *options.passes) << '\n';
+    const std::string address = options.linkBase + "?" + writeFlightLink(run.keys, *options.passes);
+    std::cout << address << '\n';
+    if (address.size() > kLongestServedAddress) {
+      std::fprintf(stderr,
+                   "tavro-replay: warning: the address is %zu bytes, more than 64 kB: many web "
+                   "servers refuse it\n",
+                   address.size());
+    }
     return 0;
   }
   std::unique_ptr<Recording> recording;

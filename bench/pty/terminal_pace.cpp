@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "pty_session.h"
+#include "support/pty_session.h"
 
 namespace {
 

@@ -32,60 +32,57 @@ EM_JS(char*, tavro_js_query, (), {
   return out;
 });
 
-// ---- Keys: down, up and the keyboard lost. ----
-// Every key event waits in Module.tavroKeys as CHANGE * 65536 + the packed key press (CHANGE 0
-// down, 1 up, 2 all up). Module.tavroKeyEvent is the one way in, for the keyboard here and for
-// any on-page buttons, which send a key's down and up like a keyboard. A key comes up as the
-// press it gave going down, whatever Shift did in between; the browser's own repeats of a held
-// key are dropped unless the host's repeat was asked for.
-EM_JS(void, tavro_js_take_keys, (int taking, int hostRepeats), {
+// Every key the page hands on comes through Module.tavroKey(type, key, modifiers, repeat): the
+// keyboard's events and the touch pad's buttons alike ("down" or "up"; `repeat` for the
+// browser's own repeat of a held key). Each waits as its packed key press, 1 << 16 for up and
+// 1 << 17 for a repeat; 1 << 18 alone says every key is up (the page lost the keyboard). A
+// keyboard's key comes up as the press it gave going down, whatever Shift did in between. It
+// answers false when the browser keeps the event.
+EM_JS(void, tavro_js_take_keys, (int taking), {
   if (!Module.tavroKeys) {
     Module.tavroKeys = [];
-    Module.tavroHeld = new Map();  // KeyboardEvent.code -> packed press
-    Module.tavroKeyEvent = (change, packed) => {
-      if (Module.tavroTaking) Module.tavroKeys.push(change * 65536 + packed);
-    };
     const keyText = _malloc(64);
-    window.addEventListener("keydown", (e) => {
-      if (!Module.tavroTaking) return;
-      const altGraph = e.getModifierState && e.getModifierState("AltGraph");
-      const modifiers = (e.ctrlKey && !altGraph ? 1 : 0) | (e.altKey && !altGraph ? 2 : 0) |
-                        (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-      stringToUTF8(e.key, keyText, 64);
+    Module.tavroKey = (type, key, modifiers, repeat) => {
+      stringToUTF8(key, keyText, 64);
       const packed = _tavro_page_key(keyText, modifiers);
-      if (packed === -1) return;
-      e.preventDefault();
-      if (packed < 0) return;
-      if (e.repeat && !Module.tavroHostRepeats) return;
-      Module.tavroHeld.set(e.code, packed);
-      Module.tavroKeyEvent(0, packed);
+      if (packed === -1) return false;
+      if (Module.tavroTaking && packed >= 0) {
+        Module.tavroKeys.push(packed | (type === "up" ? 1 << 16 : 0) | (repeat ? 1 << 17 : 0));
+      }
+      return true;
+    };
+    const modifiersOf = (e) => {
+      const altGraph = e.getModifierState && e.getModifierState("AltGraph");
+      return (e.ctrlKey && !altGraph ? 1 : 0) | (e.altKey && !altGraph ? 2 : 0) |
+             (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+    };
+    const held = new Map();  // KeyboardEvent.code: the key and modifiers it went down with
+    window.addEventListener("keydown", (e) => {
+      if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
+      if (!e.repeat) held.set(e.code, [e.key, modifiersOf(e)]);
+      if (Module.tavroKey("down", e.key, modifiersOf(e), e.repeat)) e.preventDefault();
     });
     window.addEventListener("keyup", (e) => {
-      if (!Module.tavroHeld.has(e.code)) return;
-      const packed = Module.tavroHeld.get(e.code);
-      Module.tavroHeld.delete(e.code);
-      Module.tavroKeyEvent(1, packed);
+      if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
+      const [key, modifiers] = held.get(e.code) ?? [e.key, modifiersOf(e)];
+      held.delete(e.code);
+      if (Module.tavroKey("up", key, modifiers, false)) e.preventDefault();
     });
     const allUp = () => {
-      Module.tavroHeld.clear();
-      Module.tavroKeyEvent(2, 0);
+      held.clear();
+      if (Module.tavroTaking) Module.tavroKeys.push(1 << 18);
     };
     window.addEventListener("blur", allUp);
     document.addEventListener("visibilitychange", () => { if (document.hidden) allUp(); });
   }
   Module.tavroTaking = taking !== 0;
-  Module.tavroHostRepeats = hostRepeats !== 0;
-  if (!Module.tavroTaking) {
-    Module.tavroKeys.length = 0;
-    Module.tavroHeld.clear();
-  }
+  if (!Module.tavroTaking) Module.tavroKeys.length = 0;
 });
 
 EM_JS(int, tavro_js_take_key, (), {
   const keys = Module.tavroKeys;
   return keys && keys.length > 0 ? keys.shift() : -1;
 });
-// ---- End of keys. ----
 
 EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int first, int last), {
   const canvas = Module.canvas;
@@ -116,6 +113,27 @@ EM_JS(void, tavro_js_say, (const char* line), {
   if (status) status.textContent = UTF8ToString(line);
 });
 
+EM_JS(void, tavro_js_progress, (double shown, double total), {
+  const bar = document.getElementById("progress");
+  if (!bar) return;
+  bar.hidden = total < 0;
+  if (total >= 0) {
+    bar.max = total;
+    bar.value = shown;
+  }
+});
+
+EM_JS(void, tavro_js_offer_link, (const char* query), {
+  Module.tavroLink = UTF8ToString(query);
+  if (Module.onTavroLink) Module.onTavroLink(Module.tavroLink);
+});
+
+EM_JS(int, tavro_js_take_choice, (), {
+  const choice = Module.tavroChoice || 0;
+  Module.tavroChoice = 0;
+  return choice;
+});
+
 // The two waits that give the browser the thread (named in ASYNCIFY_IMPORTS). The program is
 // taken up again as a user callback, so that its own end (exit) ends it quietly there too.
 EM_JS(void, tavro_js_next_frame, (), {
@@ -123,8 +141,14 @@ EM_JS(void, tavro_js_next_frame, (), {
 });
 
 EM_JS(void, tavro_js_yield, (), {
-  // A message comes back at once, where a timer would wait at least 4 ms.
+  // A message comes back at once, where a timer would wait at least 4 ms. In a hidden tab the
+  // run waits for the next frame, which comes when the tab is shown again: held still, as a
+  // paced run is there, rather than taking a whole core for nobody.
   Asyncify.handleSleep((wakeUp) => {
+    if (document.hidden) {
+      requestAnimationFrame(() => callUserCallback(wakeUp));
+      return;
+    }
     const channel = new MessageChannel();
     channel.port1.onmessage = () => callUserCallback(wakeUp);
     channel.port2.postMessage(0);
@@ -147,18 +171,15 @@ std::string query() {
   return out;
 }
 
-void takeKeys(bool taking, bool hostRepeats) {
-  tavro_js_take_keys(taking ? 1 : 0, hostRepeats ? 1 : 0);
+void takeKeys(bool taking) {
+  tavro_js_take_keys(taking ? 1 : 0);
 }
 
-std::optional<PageKey> takeKey() {
+std::optional<KeyEvent> takeKey() {
   const int event = tavro_js_take_key();
   if (event < 0) return std::nullopt;
-  const int change = event >> 16;
-  return PageKey{change == 0   ? KeyChange::down
-                 : change == 1 ? KeyChange::up
-                               : KeyChange::allUp,
-                 event & 0xFFFF};
+  return KeyEvent{event & 0xFFFF, (event & (1 << 16)) != 0, (event & (1 << 17)) != 0,
+                  (event & (1 << 18)) != 0};
 }
 
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {
@@ -175,6 +196,31 @@ void setPasses(uint64_t passes) {
 
 void say(const std::string& line) {
   tavro_js_say(line.c_str());
+}
+
+void showProgress(double shown, double total) {
+  tavro_js_progress(shown, total);
+}
+
+void hideProgress() {
+  tavro_js_progress(0, -1);
+}
+
+void offerLink(const std::string& query) {
+  tavro_js_offer_link(query.c_str());
+}
+
+Choice takeChoice() {
+  switch (tavro_js_take_choice()) {
+    case 1:
+      return Choice::share;
+    case 2:
+      return Choice::flyOn;
+    case 3:
+      return Choice::flyAgain;
+    default:
+      return Choice::none;
+  }
 }
 
 void sleepFor(double ms) {

@@ -11,29 +11,38 @@ namespace tavro::page {
 // The query of the page's address, with its '?', or empty.
 std::string query();
 
-// What happened to a key, as the page tells it.
-enum class KeyChange { down, up, allUp };
-struct PageKey {
-  KeyChange change;
-  int packed;  // the key press (see browser_keys.h); 0 for allUp
+// From now on the page's key-down events on the focused page become key presses waiting for
+// takeKey (the browser's shortcuts stay the browser's); or, with false, no longer.
+void takeKeys(bool taking);
+// The oldest key event since the last call: a key press packed (see browser_keys.h), going down
+// (again, when `repeat`: the browser's own repeat of a held key) or up.
+struct KeyEvent {
+  int packed = 0;
+  bool up = false;
+  bool repeat = false;
+  bool allUp = false;  // the page lost the keyboard: every key is up
 };
-
-// From now on the page's key events on the focused page wait for takeKey (the browser's
-// shortcuts stay the browser's): each key down and up, and all keys up when the page loses the
-// keyboard; or, with `taking` false, no longer. With `hostRepeats` false the browser's own
-// repeats of a held key are dropped.
-void takeKeys(bool taking, bool hostRepeats);
-// The oldest key event since the last call.
-std::optional<PageKey> takeKey();
+std::optional<KeyEvent> takeKey();
 
 // Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
 // `firstRow` to `lastRow` changed since the last picture of that size.
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow);
-// The canvas's data-state ("running", "stopped", "ended") and data-passes.
+// The canvas's data-state and data-passes. The states: "running" (flown by hand), "playing" (a
+// shared flight at its pace), "stopped" (a shared flight at its last poll), "paused" (held at a
+// poll for Share), "ended" (after x or the error report). The page shows its buttons by state.
 void setState(const char* state);
 void setPasses(uint64_t passes);
 // The line under the keys: how the run stands, or what is wrong with the address.
 void say(const std::string& line);
+// The shared flight playing: `shown` of `total` seconds, with the progress bar; or none.
+void showProgress(double shown, double total);
+void hideProgress();
+// The query (without '?') that replays the run to where it stands, for Share.
+void offerLink(const std::string& query);
+
+// What the person asked for with the page's buttons since the last call.
+enum class Choice { none, share, flyOn, flyAgain };
+Choice takeChoice();
 
 // Gives the browser the thread for `ms` milliseconds, or for a moment (its pending events, a
 // repaint): the program's stack is put aside meanwhile (ASYNCIFY) and taken up again after.

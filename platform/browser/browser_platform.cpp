@@ -1,20 +1,16 @@
 #include "platform/browser/browser_platform.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/browser/browser_keys.h"
 #include "platform/browser/browser_page.h"
 
 namespace tavro {
 namespace {
-
-// A replay runs unpaced.
-PaceSetting paceOf(const BrowserPlatform::Options& options) {
-  return options.replay ? PaceSetting{std::nullopt} : options.pace;
-}
 
 int textColumnsOf(uint8_t adapterMode) {
   return adapterMode <= adapter::kText40 ? 40 : 80;
@@ -27,19 +23,23 @@ void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
 }
 
 BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
-    : PacedPlatform(glyphs, paceOf(options), std::make_unique<PageClock>()),
-      replay_(std::move(options.replay)),
-      paced_(!replay_ && options.pace.passesPerSecond.has_value()),
+    : PacedPlatform(glyphs, options.pace, std::make_unique<PageClock>()),
+      pace_(options.pace),
+      linkOf_(std::move(options.linkOf)),
+      paced_(options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
-  if (replay_) {
+  if (options.replay) {
     readInputAtEveryPoll();  // the script's keys enter at their own polls
-    std::stable_sort(replay_->keys.begin(), replay_->keys.end(),
-                     [](const ReplayKey& a, const ReplayKey& b) { return a.pass < b.pass; });
+    replay_.emplace(std::move(options.replay->keys));
+    replayPasses_ = options.replay->passes;
   }
   repeatKeys(options.repeat);
-  page::takeKeys(!replay_, hostRepeats());
-  page::setState("running");
+  page::takeKeys(!replay_);
+  page::setState(replay_ ? "playing" : "running");
   page::setPasses(0);
+  page::hideProgress();
+  page::say("");
+  showPlayed();
   showTextScreen();
 }
 
@@ -57,6 +57,8 @@ void BrowserPlatform::giveDisplayBack() {
 // repaint and to hand over keys.
 void BrowserPlatform::showPicture(const VideoState& video) {
   drawPicture(video, false);
+  showPlayed();
+  choiceDue_ = true;
   if (!paced_) page::yieldMoment();
 }
 
@@ -66,50 +68,104 @@ void BrowserPlatform::showText(std::string_view text) {
 }
 
 void BrowserPlatform::readInput() {
+  const uint64_t poll = polls();
   if (replay_) {
-    const uint64_t poll = polls();
-    const std::vector<ReplayKey>& keys = replay_->keys;
-    while (nextKey_ < keys.size() && keys[nextKey_].pass <= poll) {
-      if (keys[nextKey_].pass == poll) keyQueue().push(keys[nextKey_].key);
-      ++nextKey_;
+    replay_->keysAt(poll, [this](KeyPress key) { keyQueue().push(key); });
+    if (poll >= replayPasses_) {
+      holdHere("stopped", "The shared flight stopped inside poll " + std::to_string(poll) +
+                              ": fly on from here, or fly again.");
+      flyOnLive();
     }
-    if (poll >= replay_->passes) stop();
-    return;
   }
-  // What was typed since the last poll; beyond the queue's 15 presses, keys are dropped.
-  while (const std::optional<page::PageKey> k = page::takeKey()) {
-    switch (k->change) {
-      case page::KeyChange::down:
-        keyDown(unpackedKeyPress(k->packed));
-        break;
-      case page::KeyChange::up:
-        keyUp(unpackedKeyPress(k->packed));
-        break;
-      case page::KeyChange::allUp:
-        releaseAllKeys();
-        break;
+  // The buttons are looked at once a refresh: a replay reads its keys at every poll, and asking
+  // the page each time would cost more than the pass.
+  const bool choiceDue = std::exchange(choiceDue_, false);
+  if (choiceDue && page::takeChoice() == page::Choice::share) {
+    const char* state = replay_ ? "playing" : "running";
+    holdHere("paused", "Held inside poll " + std::to_string(poll) +
+                           " for the link: fly on from here, or fly again.");
+    page::setState(state);
+    page::say("");
+  }
+  if (replay_) return;
+  // What was typed since the last look; beyond the queue's 15 presses, keys are dropped. A
+  // held key repeats from the paced base, whose repeat the browser's own repeats would double.
+  while (const std::optional<page::KeyEvent> event = page::takeKey()) {
+    const KeyPress key = unpackedKeyPress(event->packed);
+    if (event->allUp) {
+      releaseAllKeys();
+    } else if (event->up) {
+      keyUp(key);
+    } else if (!event->repeat || hostRepeats()) {
+      keyDown(key);
     }
   }
 }
 
+// The end of the program (x, or the error report): the text screen stays with the link to the
+// whole flight, until the person asks to fly again.
 void BrowserPlatform::endRun() {
-  page::takeKeys(false, hostRepeats());
+  page::takeKeys(false);
   page::setPasses(polls());
+  page::hideProgress();
+  offerLinkToHere(polls() + 1);
   page::setState("ended");
-  page::say("The program has ended. Reload the page to start again.");
+  page::say("The program has ended.");
+  while (page::takeChoice() != page::Choice::flyAgain) page::sleepFor(100);
+  throw RunAgain{};
 }
 
-// Inside the last poll of a replay: the picture as it stands, whatever the refreshes showed.
-void BrowserPlatform::stop() {
+void BrowserPlatform::holdHere(const char* state, const std::string& line) {
+  // Inside the poll, before it takes a key: the picture as it stands, whatever the refreshes
+  // showed, which is what a replay stopped inside this poll shows.
   if (displayTaken() && video() != nullptr && isGraphicsMode(*video())) {
     drawPicture(*video(), true);
   } else {
     showTextScreen();
   }
   page::setPasses(polls());
-  page::setState("stopped");
-  page::say("Replayed: the run stopped inside poll " + std::to_string(polls()) + ".");
-  throw ReplayStopped{};
+  offerLinkToHere(polls());
+  page::setState(state);
+  page::say(line);
+  const bool taking = !replay_;
+  page::takeKeys(false);
+  while (true) {
+    const page::Choice choice = page::takeChoice();
+    if (choice == page::Choice::flyOn) break;
+    if (choice == page::Choice::flyAgain) throw RunAgain{};
+    page::sleepFor(50);
+  }
+  page::takeKeys(taking);
+  resumePace();  // the time held is the person's, not the run's
+}
+
+// A shared flight goes on from its last poll with keys from the person, at a person's pace.
+void BrowserPlatform::flyOnLive() {
+  replay_.reset();
+  if (!paced_) {
+    pace_ = PaceSetting{};
+    repace(pace_);
+    paced_ = true;
+  }
+  page::hideProgress();
+  page::takeKeys(true);
+  page::setState("running");
+  page::say("");
+}
+
+void BrowserPlatform::offerLinkToHere(uint64_t passes) {
+  if (linkOf_) page::offerLink(linkOf_(keyLog().keys(), passes));
+}
+
+void BrowserPlatform::showPlayed() {
+  if (!replay_ || !pace_.passesPerSecond) return;
+  const double speed = *pace_.passesPerSecond;
+  const double shown = static_cast<double>(polls()) / speed;
+  const double total = static_cast<double>(replayPasses_) / speed;
+  page::showProgress(shown, total);
+  char line[96];
+  std::snprintf(line, sizeof line, "Playing a shared flight: %.1f s of %.1f s", shown, total);
+  page::say(line);
 }
 
 void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {

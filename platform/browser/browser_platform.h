@@ -2,12 +2,18 @@
 // backends. The picture is drawn at the display's refresh moments at its own size (320 x 200,
 // or the text screen's 640 x 200), and the page scales it. The program's thread is the page's:
 // the pacer's waits give the browser the thread (ASYNCIFY puts the program's stack aside), and
-// nothing else does. A run either takes keys from the page, paced, or replays a key script on
-// the pass clock, unpaced, and stops inside a chosen poll.
+// so do the waits for the person's choice. A run either takes keys from the page or plays a
+// shared flight (a key script on the pass clock, at its pace or unpaced) to a chosen poll, where
+// it holds until the person flies on from there, live, or asks to fly again from the start
+// (RunAgain). Share holds a run at a poll too, showing that poll's picture, and offers the link
+// that replays the flight to it; so does the end of the program.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/paced_platform.h"
@@ -18,10 +24,13 @@ namespace tavro {
 
 class BrowserPlatform final : public PacedPlatform {
  public:
+  // The query that replays these keys and stops inside poll `passes`.
+  using LinkWriter = std::function<std::string(std::span<const ReplayKey> keys, uint64_t passes)>;
   struct Options {
     PaceSetting pace;
-    std::optional<ReplayScript> replay;  // unpaced, whatever `pace` says
-    RepeatSetting repeat = RepeatSetting::pc;
+    std::optional<ReplayScript> replay;  // a shared flight, played at `pace`
+    LinkWriter linkOf;
+    RepeatSetting repeat = RepeatSetting::pc;  // repeat=host: the browser's own repeats
   };
 
   BrowserPlatform(const GlyphSet& glyphs, Options options);
@@ -43,11 +52,19 @@ class BrowserPlatform final : public PacedPlatform {
 
   void drawPicture(const VideoState& video, bool whole);
   void showTextScreen();
-  [[noreturn]] void stop();
+  void showPlayed();
+  // Holds the run inside this poll with the picture as it stands and the link to it, until the
+  // person flies on (true when from a stop) or asks to fly again (throws RunAgain).
+  void holdHere(const char* state, const std::string& line);
+  void flyOnLive();
+  void offerLinkToHere(uint64_t passes);
 
-  std::optional<ReplayScript> replay_;
+  std::optional<ReplayWalk> replay_;
+  uint64_t replayPasses_ = 0;
+  PaceSetting pace_;
+  LinkWriter linkOf_;
   bool paced_;
-  std::size_t nextKey_ = 0;
+  bool choiceDue_ = true;  // the page's buttons are looked at once a refresh
   TextScreen text_;
   std::vector<uint8_t> rgba_;
   std::vector<uint8_t> lastPicture_;

@@ -1,7 +1,8 @@
-// The browser's build records nothing: TAVRO_RECORD is a setting of the native program, which
-// has the GIF library and files to write, and no LiveRecording is ever made here (its
-// constructor is not even built). The paced base still names the recording's calls; here they
-// have nothing to do.
+// The browser's build records nothing: TAVRO_RECORD and TAVRO_KEYS_OUT are settings of the
+// native program, which has files to write, and no LiveRecording or KeysOut is ever made here
+// (their constructors are not even built; the page's Share reads the key log itself). The paced
+// base still names their calls; here they have nothing to do.
+#include "platform/keys_out.h"
 #include "platform/live_recording.h"
 
 namespace tavro {
@@ -13,5 +14,13 @@ bool LiveRecording::finish() {
 }
 
 void LiveRecording::finishAbruptly() noexcept {}
+
+void KeysOut::follow(KeyLog&) {}
+
+bool KeysOut::finish() {
+  return true;
+}
+
+void KeysOut::finishAbruptly() noexcept {}
 
 }  // namespace tavro

@@ -9,12 +9,7 @@
 namespace tavro {
 
 HeadlessPlatform::HeadlessPlatform(const GlyphSet& glyphs, Options options)
-    : glyphs_(glyphs), options_(std::move(options)) {
-  // Scripts are mostly written in order; sorting one that is would take a copy of it.
-  const auto earlier = [](const ScriptedKey& a, const ScriptedKey& b) { return a.pass < b.pass; };
-  if (!std::is_sorted(options_.keys.begin(), options_.keys.end(), earlier)) {
-    std::stable_sort(options_.keys.begin(), options_.keys.end(), earlier);
-  }
+    : glyphs_(glyphs), options_(std::move(options)), keys_(std::move(options_.keys)) {
   std::sort(options_.snapshotPasses.begin(), options_.snapshotPasses.end());
 }
 
@@ -38,11 +33,7 @@ std::optional<KeyPress> HeadlessPlatform::takeKey() {
     const FpEnvironmentKept kept;
     options_.onPolled(*surface_);
   }
-  auto& keys = options_.keys;
-  while (nextKey_ < keys.size() && keys[nextKey_].pass <= pass) {
-    if (keys[nextKey_].pass == pass) queue_.push(keys[nextKey_].key);
-    ++nextKey_;
-  }
+  keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
   auto& snaps = options_.snapshotPasses;
   if (nextSnapshot_ < snaps.size() && snaps[nextSnapshot_] <= pass) {
     // Writing pictures is the platform's own business: whatever it does to the floating-point

@@ -12,6 +12,7 @@
 
 #include "platform/key_queue.h"
 #include "platform/platform.h"
+#include "platform/replay_script.h"
 
 namespace tavro {
 
@@ -24,12 +25,8 @@ struct HeadlessEnd {
 
 class HeadlessPlatform final : public Platform {
  public:
-  struct ScriptedKey {
-    uint64_t pass = 1;  // the key enters the queue just before poll number `pass`
-    KeyPress key;
-  };
   struct Options {
-    std::vector<ScriptedKey> keys;
+    std::vector<ReplayKey> keys;  // each enters the queue just before poll number `pass`
     // Stop inside poll number N, before it takes a key.
     std::optional<uint64_t> passLimit;
     // Called at these polls, before the poll takes a key, with the video state as it stands.
@@ -71,7 +68,7 @@ class HeadlessPlatform final : public Platform {
   const GlyphSet& glyphs_;
   const VideoState* surface_ = nullptr;
   Options options_;
-  std::size_t nextKey_ = 0;
+  ReplayWalk keys_;
   std::size_t nextSnapshot_ = 0;
   KeyQueue queue_;
   uint64_t passes_ = 0;

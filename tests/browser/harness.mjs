@@ -14,12 +14,17 @@ export const replayTool = process.env.TAVRO_REPLAY ?? "build/tavro-replay";
 export const workDir = process.env.TAVRO_BROWSER_WORK ?? "build-web/browser-tests";
 mkdirSync(workDir, { recursive: true });
 
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const kTypes = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".json": "application/manifest+json", ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+};
 
 // Serves the site on a port the system chooses; counts the bytes it sends.
 export async function startServer() {
   const served = { bytes: 0 };
-  const server = createServer((request, response) => {
+  // Addresses as long as a browser sends (a shared flight's link may take a megabyte or two).
+  const server = createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(siteDir, path === "/" ? "index.html" : path);
     if (!file.startsWith(normalize(siteDir)) || !existsSync(file) || !statSync(file).isFile()) {
@@ -76,25 +81,8 @@ export async function canvasPixels(page) {
   return { width, height, rgba: Uint8Array.from(data) };
 }
 
-// The helicopter's band: the bounding box of the pixels below the title that are not background.
-export async function bandBox(page) {
-  const { width, height, rgba } = await canvasPixels(page);
-  const corner = 4 * (width * height - 1);
-  const background = rgba.slice(corner, corner + 3).join();  // the bottom-right pixel is paper
-  let box = null;
-  for (let y = 56; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      if (rgba.slice(4 * (y * width + x), 4 * (y * width + x) + 3).join() === background) continue;
-      box = box ?? { left: x, right: x, top: y, bottom: y };
-      box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
-      box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
-    }
-  }
-  return box;
-}
-
 // tavro-replay's --png-end picture of a key script (lines "PASS KEY") stopped inside poll
-// `passes`, and its --link query.
+// `passes`, and its --link query (with its "?").
 export function replayed(name, scriptLines, passes) {
   const keys = join(workDir, `${name}.keys`);
   const png = join(workDir, `${name}.png`);
@@ -120,4 +108,30 @@ export function firstDifference(a, b) {
     }
   }
   return null;
+}
+
+// The helicopter's band: the bounding box of the pixels below the title that are not background.
+export async function bandBox(page) {
+  const { width, height, rgba } = await canvasPixels(page);
+  const corner = 4 * (width * height - 1);
+  const background = rgba.slice(corner, corner + 3).join();  // the bottom-right pixel is paper
+  let box = null;
+  for (let y = 56; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (rgba.slice(4 * (y * width + x), 4 * (y * width + x) + 3).join() === background) continue;
+      box = box ?? { left: x, right: x, top: y, bottom: y };
+      box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+export async function boxAfter(page, before) {
+  for (let tries = 0; tries < 100; tries++) {
+    const box = await bandBox(page);
+    if (JSON.stringify(box) !== JSON.stringify(before)) return box;
+    await page.waitForTimeout(20);
+  }
+  return before;
 }

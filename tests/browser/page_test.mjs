@@ -5,8 +5,8 @@ import { after, before, describe, test } from "node:test";
 import { join } from "node:path";
 
 import {
-  bandBox, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer, waitForState,
-  workDir,
+  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer,
+  waitForState, workDir,
 } from "./harness.mjs";
 
 let server, browser;
@@ -56,7 +56,7 @@ describe("a flight as a link", () => {
   for (const flight of flights) {
     test(`${flight.name}: the canvas shows tavro-replay's picture of poll ${flight.passes}`, async () => {
       const { picture, link } = replayed(flight.name, flight.lines, flight.passes);
-      const { page, errors } = await openPage(browser, `${server.url}?${link}`);
+      const { page, errors } = await openPage(browser, `${server.url}${link}&speed=max`);
       await waitForState(page, "stopped");
       const shown = await canvasPixels(page);
       assert.equal(firstDifference(shown, picture), null);
@@ -68,15 +68,6 @@ describe("a flight as a link", () => {
     });
   }
 });
-
-async function boxAfter(page, before) {
-  for (let tries = 0; tries < 100; tries++) {
-    const box = await bandBox(page);
-    if (JSON.stringify(box) !== JSON.stringify(before)) return box;
-    await page.waitForTimeout(20);
-  }
-  return before;
-}
 
 describe("played by hand", () => {
   test("typed keys move the helicopter: p 4 pixels right, a 2 pixels down", async () => {
@@ -113,7 +104,7 @@ describe("played by hand", () => {
     const passes = Number(await page.$eval("#screen", (c) => c.dataset.passes));
     await page.waitForTimeout(100);
     assert.equal(Number(await page.$eval("#screen", (c) => c.dataset.passes)), passes);
-    assert.match(await page.textContent("#status"), /ended.*Reload the page/);
+    assert.match(await page.textContent("#status"), /The program has ended/);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -129,7 +120,7 @@ describe("addresses the page refuses", () => {
     ["passes=ten", /passes 'ten': give the whole number/],
     ["speed=0", /speed '0': the number of passes a second must be at least 1/],
     ["keys=2:p&passes=5&passes=6", /gives passes twice/],
-    ["fly=1", /parameter 'fly' that this page does not know/],
+    ["fbclid=x&speed=fast", /speed 'fast': give a whole number/],
   ];
   for (const [query, message] of cases) {
     test(`?${query}`, async () => {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <limits>
 #include <vector>
 
+#include "flight/places.h"
 #include "pc/bits.h"
 #include "screen/blocks.h"
 #include "support/test_support.h"
@@ -26,10 +29,10 @@ class FlightLoop : public ::testing::Test {
     screen.clearScreen();
   }
 
-  std::vector<uint8_t> frame(int width, int markX, int markY) {
+  BlockStorage frame(int width, int markX, int markY) {
     screen.clearScreen();
     setPixel(screen.surface(), 100 + markX, 50 + markY, 3);
-    std::vector<uint8_t> storage(604);
+    BlockStorage storage(604);
     screen.captureBlock(100, 50, static_cast<float>(100 + width - 1), 80, 0, storage);
     return storage;
   }
@@ -51,7 +54,7 @@ class FlightLoop : public ::testing::Test {
 
   HeadlessScreen h;
   Screen& screen = h.screen;
-  std::vector<uint8_t> levelA, levelB, tiltedA, tiltedB;
+  BlockStorage levelA{604}, levelB{604}, tiltedA{604}, tiltedB{604};
   FlightState state;
 };
 
@@ -217,7 +220,7 @@ TEST_F(FlightLoop, ExitKeyEndsAfterThePlacementsOfThatPass) {
 }
 
 TEST_F(FlightLoop, FailingPlacementRaisesFromItsPlace) {
-  std::vector<uint8_t> wide(604);
+  BlockStorage wide(604);
   screen.captureBlock(0, 0, 59, 30, 0, wide);  // 60 columns: does not fit at 280
   const Frames bad{wide, wide, wide, wide};
   state.posX = 280;
@@ -228,6 +231,98 @@ TEST_F(FlightLoop, FailingPlacementRaisesFromItsPlace) {
     EXPECT_EQ(e.number(), 5);
     EXPECT_EQ(e.place(), 32);
   }
+}
+
+// Forwards to a headless platform; once armed, its work at one moment of the pass (the n-th write
+// of the picture, or the poll) leaves a fault pending, computed in single precision: the fault
+// that the next check of the pass must find, at its own place.
+class FaultingPlatform final : public Platform {
+ public:
+  enum class Fault { divisionByZero, overflow, invalid };
+  FaultingPlatform(HeadlessPlatform& inner, int atWrite, bool atPoll, Fault fault)
+      : inner_(inner), atWrite_(atWrite), atPoll_(atPoll), fault_(fault) {}
+  DisplayStart displayStart() override { return inner_.displayStart(); }
+  void attach(const VideoState& video) override { inner_.attach(video); }
+  void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
+  void arm() { armed_ = true; }
+  void surfaceWritten(std::size_t bytes) override {
+    inner_.surfaceWritten(bytes);
+    if (armed_ && ++writes_ == atWrite_) raise();
+  }
+  void writeText(std::string_view text) override { inner_.writeText(text); }
+  const GlyphSet& glyphs() override { return inner_.glyphs(); }
+  std::optional<KeyPress> takeKey() override {
+    if (armed_ && atPoll_) raise();
+    return inner_.takeKey();
+  }
+  [[noreturn]] void exit(int status, EndReason reason) override { inner_.exit(status, reason); }
+
+ private:
+  void raise() const {
+    volatile float a = fault_ == Fault::overflow ? std::numeric_limits<float>::max() : 1.0f;
+    volatile float b = fault_ == Fault::overflow ? 2.0f : 0.0f;
+    volatile float r =
+        fault_ == Fault::overflow ? a * b : (fault_ == Fault::invalid ? b / b : a / b);
+    (void)r;
+  }
+  HeadlessPlatform& inner_;
+  int atWrite_;
+  bool atPoll_;
+  Fault fault_;
+  bool armed_ = false;
+  int writes_ = 0;
+};
+
+TEST_F(FlightLoop, FaultsAreFoundAtTheCheckAfterTheirStep) {
+#if !TAVRO_HAS_FP_FLAGS
+  GTEST_SKIP() << "this platform has no floating-point exception flags to raise (WebAssembly)";
+#else
+  using Fault = FaultingPlatform::Fault;
+  const float signalingNan = std::numeric_limits<float>::signaling_NaN();
+  struct Case {
+    const char* what;
+    float posX, tilt;
+    char key;  // 0: none
+    int atWrite;
+    bool atPoll;
+    Fault fault;
+    int number, place;
+  };
+  const Case cases[] = {
+      {"first level frame", 30, 0, 0, 1, false, Fault::divisionByZero, 11, place::kPlaceLevelA},
+      {"second level frame", 30, 0, 0, 2, false, Fault::overflow, 6, place::kPlaceLevelB},
+      {"first tilted frame", 30, 1.5f, 0, 1, false, Fault::invalid, 6, place::kPlaceTiltedA},
+      {"second tilted frame", 30, 1.5f, 0, 2, false, Fault::divisionByZero, 11,
+       place::kPlaceTiltedB},
+      {"poll, then o", 30, 0, 'o', 0, true, Fault::overflow, 6, place::kKeyLeft},
+      {"poll, then p", 30, 0, 'p', 0, true, Fault::divisionByZero, 11, place::kKeyRight},
+      {"poll, then q", 30, 0, 'q', 0, true, Fault::invalid, 6, place::kKeyUp},
+      {"poll, then a", 30, 0, 'a', 0, true, Fault::divisionByZero, 11, place::kKeyDown},
+      {"clear of a wrap", 0, 0, 'o', 3, false, Fault::divisionByZero, 11, place::kWrapLeft},
+      // No platform fault: the loop's own subtraction from a signaling NaN.
+      {"tilt lowered", 30, signalingNan, 0, 0, false, Fault::invalid, 6, place::kTiltDown},
+  };
+  for (const Case& c : cases) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    HeadlessPlatform inner(testing::pcGlyphs());
+    FaultingPlatform faulting(inner, c.atWrite, c.atPoll, c.fault);
+    Screen on(faulting);
+    on.setScreenMode(ModeArgs::leading(1));
+    faulting.arm();
+    if (c.key != 0) inner.press({static_cast<uint8_t>(c.key), 0});
+    FlightState st;
+    st.posX = c.posX;
+    st.tilt = c.tilt;
+    try {
+      flightPass(on, st, frames());
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), c.number) << c.what;
+      EXPECT_EQ(e.place(), c.place) << c.what;
+    }
+    EXPECT_EQ(std::fetestexcept(fault::kFaults), 0) << c.what << ": the fault was taken";
+  }
+#endif
 }
 
 TEST_F(FlightLoop, LoopRunsUntilThePlatformStopsIt) {

@@ -159,8 +159,7 @@ TEST(StartUp, ScreenShowsOnlyTheTitle) {
 
 // Runs the whole program with a key script; snapshots of the flight at every pass up to `last`.
 struct Flight {
-  explicit Flight(std::vector<HeadlessPlatform::ScriptedKey> keys, uint64_t limit,
-                  bool everyPass = false)
+  explicit Flight(std::vector<ReplayKey> keys, uint64_t limit, bool everyPass = false)
       : platform(pcGlyphs(), options(std::move(keys), limit, everyPass)) {
     try {
       runProgram(platform);
@@ -168,8 +167,7 @@ struct Flight {
       end = e;
     }
   }
-  HeadlessPlatform::Options options(std::vector<HeadlessPlatform::ScriptedKey> keys, uint64_t limit,
-                                    bool everyPass) {
+  HeadlessPlatform::Options options(std::vector<ReplayKey> keys, uint64_t limit, bool everyPass) {
     HeadlessPlatform::Options o;
     o.keys = std::move(keys);
     o.passLimit = limit;
@@ -195,7 +193,7 @@ TEST(Flight, FirstPassPlacesTheLevelPairAtTheStart) {
 }
 
 TEST(Flight, SeventhMovementKeyTiltsForFiftyPassesThenOneKeyForOneHundredFifty) {
-  std::vector<HeadlessPlatform::ScriptedKey> keys;
+  std::vector<ReplayKey> keys;
   for (uint64_t p = 1; p <= 7; ++p) keys.push_back({p, {'a', 0}});
   keys.push_back({300, {'p', 0}});
   Flight f(keys, 600, true);
@@ -219,7 +217,7 @@ TEST(Flight, SeventhMovementKeyTiltsForFiftyPassesThenOneKeyForOneHundredFifty) 
 }
 
 TEST(Flight, ExitWhileTiltedEndsWithStatusZeroAndNothingPrinted) {
-  std::vector<HeadlessPlatform::ScriptedKey> keys;
+  std::vector<ReplayKey> keys;
   for (uint64_t p = 1; p <= 7; ++p) keys.push_back({p, {'q', 0}});
   keys.push_back({9, {'x', 0}});
   Flight f(keys, 1000);
@@ -236,7 +234,7 @@ TEST(Flight, ExitWhileTiltedEndsWithStatusZeroAndNothingPrinted) {
 }
 
 TEST(Flight, WrapsAfterThirtyOneUpKeys) {
-  std::vector<HeadlessPlatform::ScriptedKey> keys;
+  std::vector<ReplayKey> keys;
   for (uint64_t p = 1; p <= 31; ++p) keys.push_back({p, {'q', 0}});
   Flight at0(std::vector(keys.begin(), keys.end() - 1), 32);
   // 30 presses: posY 0, no wrap: the title is still there, the band runs from row 0 to 90.
@@ -255,7 +253,7 @@ TEST(Flight, WrapsAfterThirtyOneUpKeys) {
 TEST(ErrorReport, FailingOperationEndsThroughTheReport) {
   HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
-  std::vector<uint8_t> wide(blockBytes(300, 2));
+  BlockStorage wide(blockBytes(300, 2));
   h.screen.captureBlock(0, 0, 299, 1, 0, wide);  // cannot be placed at (30, 60)
   const Frames frames{wide, wide, wide, wide};
   try {

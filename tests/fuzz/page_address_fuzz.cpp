@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!address.replay) return 0;
-  const FlightLink& link = *address.replay;
+  const ReplayScript& link = *address.replay;
   if (link.passes == 0) fuzz::fail("a replay that stops before poll 1");
-  for (const TimedKey& k : link.keys) {
+  for (const ReplayKey& k : link.keys) {
     if (k.pass == 0) fuzz::fail("a key before poll 1");
   }
   const std::string written = writeFlightLink(link.keys, link.passes);

@@ -1,6 +1,8 @@
 // placeBlock with arbitrary headers, storage sizes, points and actions on a four-colour screen of
 // random pixels. The storage is a heap buffer of exactly its size, so that AddressSanitizer sees
-// any read past it; the picture's slack is random too and must come back unchanged.
+// any read past it; the picture's slack is random too and must come back unchanged. A placement
+// that runs is made again from the same picture by the plain row loop and from prepared rows,
+// and each must give the same bytes.
 //
 // Input (missing bytes read as 0):
 //   0      shape: bit 0 folds the header into 0..329 x 0..209, bit 1 folds the point into
@@ -21,7 +23,9 @@
 #include <memory>
 
 #include "platform/headless/headless_platform.h"
+#include "screen/block_rows.h"
 #include "screen/blocks.h"
+#include "screen/prepared_rows.h"
 #include "screen/screen.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/reference_block.h"
@@ -168,11 +172,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  for (size_t i = 0; i < expected->pixels.size(); ++i) {
-    if (expected->pixels[i] == surface.pixels[i]) continue;
-    if (i >= static_cast<size_t>(kPixelBytes)) fuzz::fail("a byte after the picture changed");
-    fuzz::fail(refused ? "a refused placement changed the picture"
-                       : "pixels differ from the pixel-by-pixel placement");
-  }
+  const auto compare = [&](const DisplaySurface& placed, const char* differs) {
+    for (size_t i = 0; i < expected->pixels.size(); ++i) {
+      if (expected->pixels[i] == placed.pixels[i]) continue;
+      if (i >= static_cast<size_t>(kPixelBytes)) fuzz::fail("a byte after the picture changed");
+      fuzz::fail(refused ? "a refused placement changed the picture" : differs);
+    }
+  };
+  compare(surface, "pixels differ from the pixel-by-pixel placement");
+  if (refused || empty) return 0;
+
+  const auto code = static_cast<BlockAction>(action & 0x7F);
+  const size_t offset = static_cast<size_t>(at.point.y * kBytesPerRow + at.point.x / 4);
+  const auto shift = 2 * static_cast<unsigned>(at.point.x % 4);
+  const auto plain = std::make_unique<DisplaySurface>(*before);
+  placeBlockRows(RowLoop::plain, code,
+                 {plain->pixels.data() + offset, storage.get() + kBlockHeaderBytes,
+                  storage.get() + storageSize, w, h, shift});
+  compare(*plain, "the plain row loop differs from the pixel-by-pixel placement");
+  PreparedRows prepared;
+  prepared.prepare(block);
+  const auto fromPrepared = std::make_unique<DisplaySurface>(*before);
+  prepared.place(code, fromPrepared->pixels.data() + offset, shift);
+  compare(*fromPrepared, "the prepared rows differ from the pixel-by-pixel placement");
   return 0;
 }

@@ -2,21 +2,29 @@
 // ended by a signal leaving a whole GIF of what was recorded.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/live_recording.h"
 #include "support/gif_reader.h"
+#include "support/processes.h"
 
 namespace tavro {
 namespace {
 
+using testing::endedBySignal;
+using testing::exitedWith;
 using testing::imagesOf;
+using testing::statusOfChild;
 
 class LiveRecordingFiles : public ::testing::Test {
  protected:
@@ -73,17 +81,13 @@ TEST_F(LiveRecordingFiles, ASignalLeavesAWholeGifOfWhatWasRecorded) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
     SCOPED_TRACE(signal);
     std::filesystem::remove(file("run.gif"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const std::optional<int> status = statusOfChild([&] {
       LiveRecording r(file("run.gif"));
       recordFive(r);
       raise(signal);
-      _exit(0);  // not reached: the signal ends the process
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    });
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(endedBySignal(*status, signal)) << *status;
     EXPECT_EQ(imagesOf(file("run.gif")), 5);
     EXPECT_EQ(filesInFolder(), 1u);  // no temporary file left
   }
@@ -98,16 +102,12 @@ TEST_F(LiveRecordingFiles, ARunEndedBeforeTheFirstFrameLeavesNothing) {
     EXPECT_TRUE(r.finish());
   }
   EXPECT_EQ(filesInFolder(), 0u);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = statusOfChild([&] {
     LiveRecording r(file("run.gif"));
     raise(SIGTERM);
-    _exit(0);  // not reached: the signal ends the process
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  });
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(endedBySignal(*status, SIGTERM)) << *status;
   EXPECT_EQ(filesInFolder(), 0u);
 }
 
@@ -136,12 +136,10 @@ TEST_F(LiveRecordingFiles, ASignalInTheMiddleOfAFrameLeavesTheFramesBefore) {
   for (long us = 2000; us <= 40000; us += 1900) {
     SCOPED_TRACE(us);
     std::filesystem::remove(file("run.gif"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) recordUntilTimerEnds(file("run.gif"), us);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::optional<int> status =
+        statusOfChild([&] { recordUntilTimerEnds(file("run.gif"), us); });
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(endedBySignal(*status, SIGTERM)) << *status;
     // A valid GIF of the frames before the signal, or, cut off before the first frame ended,
     // nothing at all; never a temporary file left.
     const bool kept = std::filesystem::exists(file("run.gif"));
@@ -157,19 +155,58 @@ extern "C" void exitWith42(int) {
 }
 
 TEST_F(LiveRecordingFiles, AHandlerThatWasThereBeforeStillRuns) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = statusOfChild([&] {
     signal(SIGTERM, exitWith42);  // as the terminal's own handler, which gives the terminal back
     LiveRecording r(file("run.gif"));
     recordFive(r);
     raise(SIGTERM);
-    _exit(0);
+  });
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(exitedWith(*status, 42)) << *status;
+  EXPECT_EQ(imagesOf(file("run.gif")), 5);
+}
+
+// A line of `fd` as it comes, waiting at most 20 s for it.
+std::string lineFrom(int fd) {
+  std::string line;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<size_t>(n));
   }
+  return line;
+}
+
+TEST_F(LiveRecordingFiles, AFifoThatNobodyReadsIsSaidToWaitForItsReader) {
+  const std::string fifo = file("run.gif");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(said[1], STDERR_FILENO);
+    LiveRecording r(fifo);
+    if (!r.ok()) _exit(3);
+    recordFive(r);
+    _exit(r.finish() ? 0 : 4);
+  }
+  ::close(said[1]);
+  const std::string line = lineFrom(said[0]);
+  EXPECT_EQ(line, "tavro: TAVRO_RECORD: waiting for a program to read the FIFO '" + fifo +
+                      "' (Ctrl-C gives up)\n");
+  // The reader comes: the recording runs into it.
+  std::ifstream reader(fifo, std::ios::binary);
+  const std::string gif((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
-  EXPECT_EQ(imagesOf(file("run.gif")), 5);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(gif.starts_with("GIF89a")) << gif.substr(0, 6);
+  ::close(said[0]);
 }
 
 TEST_F(LiveRecordingFiles, AFileThatCannotBeWrittenIsSaidAtOnce) {

@@ -1,13 +1,16 @@
-// Every row loop of block placement on its own, against the pixel-by-pixel reference: the plain
-// loop runs here on every target, the SSE2 loop where the target has it.
+// Every way of block placement on its own, against the pixel-by-pixel reference: the plain row
+// loop runs here on every target, the SSE2 loop where the target has it, and the rows prepared
+// for each pixel phase everywhere.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "screen/block_rows.h"
 #include "screen/display_surface.h"
+#include "screen/prepared_rows.h"
 #include "support/reference_block.h"
 
 namespace tavro {
@@ -16,14 +19,15 @@ namespace {
 using testing::blockPixel;
 using testing::placedPixel;
 
-struct Loop {
-  RowLoop loop;
+// A row loop, or (no loop) the prepared rows.
+struct Way {
+  std::optional<RowLoop> loop;
   const char* name;
 };
-std::vector<Loop> rowLoops() {
-  std::vector<Loop> loops{{RowLoop::plain, "plain"}};
-  if (kHasSse2Rows) loops.push_back({RowLoop::sse2, "sse2"});
-  return loops;
+std::vector<Way> ways() {
+  std::vector<Way> all{{RowLoop::plain, "plain"}, {std::nullopt, "prepared"}};
+  if (kHasSse2Rows) all.push_back({RowLoop::sse2, "sse2"});
+  return all;
 }
 
 // A block of random rows whose storage ends right after its last row, so that a loop reading
@@ -45,16 +49,20 @@ DisplaySurface randomPicture(std::mt19937& rng) {
   return s;
 }
 
-// Places `block` at (x, y) on `s` through `loop`, as a checked placement hands it over.
-void placeThrough(RowLoop loop, DisplaySurface& s, int x, int y, const std::vector<uint8_t>& block,
-                  BlockAction action) {
-  const BlockRows rows{s.pixels.data() + y * kBytesPerRow + x / 4,
-                       block.data() + kBlockHeaderBytes,
-                       block.data() + block.size(),
-                       blockWidth(block),
-                       blockHeight(block),
-                       2 * static_cast<unsigned>(x % 4)};
-  placeBlockRows(loop, action, rows);
+// Places `block` at (x, y) on `s` the given way, as a checked placement hands it over.
+void placeThrough(const Way& way, DisplaySurface& s, int x, int y,
+                  const std::vector<uint8_t>& block, BlockAction action) {
+  uint8_t* at = s.pixels.data() + y * kBytesPerRow + x / 4;
+  const auto shift = 2 * static_cast<unsigned>(x % 4);
+  if (!way.loop) {
+    PreparedRows prepared;
+    prepared.prepare(block);
+    prepared.place(action, at, shift);
+    return;
+  }
+  placeBlockRows(*way.loop, action,
+                 {at, block.data() + kBlockHeaderBytes, block.data() + block.size(),
+                  blockWidth(block), blockHeight(block), shift});
 }
 
 // Every pixel of the picture, and every byte of the slack after it, as the reference has it.
@@ -82,9 +90,9 @@ void placeThrough(RowLoop loop, DisplaySurface& s, int x, int y, const std::vect
   return ::testing::AssertionSuccess();
 }
 
-TEST(RowLoops, EveryActionAlignmentAndWidthMatchesThePixelReference) {
+TEST(PlacementWays, EveryActionAlignmentAndWidthMatchesThePixelReference) {
   std::mt19937 rng(11);
-  for (const Loop& l : rowLoops()) {
+  for (const Way& l : ways()) {
     for (int action = 0; action <= 4; ++action) {
       for (int alignment = 0; alignment < 4; ++alignment) {
         for (unsigned width : {1u, 2u, 3u, 4u, 5u, 38u, 40u, 57u, 58u, 61u, 62u, 64u, 100u, 317u}) {
@@ -93,7 +101,7 @@ TEST(RowLoops, EveryActionAlignmentAndWidthMatchesThePixelReference) {
           DisplaySurface s = randomPicture(rng);
           const DisplaySurface before = s;
           const int x = (width > 100 ? 0 : 200) + alignment;
-          placeThrough(l.loop, s, x, 195, block, static_cast<BlockAction>(action));
+          placeThrough(l, s, x, 195, block, static_cast<BlockAction>(action));
           EXPECT_TRUE(placedAsTheReference(before, s, x, 195, block, action))
               << l.name << " action " << action << " x " << x << " width " << width;
         }
@@ -102,9 +110,9 @@ TEST(RowLoops, EveryActionAlignmentAndWidthMatchesThePixelReference) {
   }
 }
 
-TEST(RowLoops, RandomPlacementsMatchThePixelReference) {
+TEST(PlacementWays, RandomPlacementsMatchThePixelReference) {
   std::mt19937 rng(12);
-  for (const Loop& l : rowLoops()) {
+  for (const Way& l : ways()) {
     for (int i = 0; i < 400; ++i) {
       const unsigned width = 1 + rng() % (i % 2 == 0 ? 64 : kScreenWidth);
       const unsigned height = 1 + rng() % 40;
@@ -114,7 +122,7 @@ TEST(RowLoops, RandomPlacementsMatchThePixelReference) {
       const std::vector<uint8_t> block = randomBlock(rng, width, height);
       DisplaySurface s = randomPicture(rng);
       const DisplaySurface before = s;
-      placeThrough(l.loop, s, x, y, block, static_cast<BlockAction>(action));
+      placeThrough(l, s, x, y, block, static_cast<BlockAction>(action));
       ASSERT_TRUE(placedAsTheReference(before, s, x, y, block, action))
           << l.name << " action " << action << " at " << x << "," << y << " size " << width << " x "
           << height;

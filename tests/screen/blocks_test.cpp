@@ -250,6 +250,60 @@ TEST_F(Blocks, RelativePlacementAndEmptyBlocks) {
   EXPECT_EQ(surface().pixels, before.pixels);
 }
 
+// A storage of the screen layer places from rows it prepared at its first placement; they must
+// give what the same bytes give as any storage, and follow every capture into it.
+TEST_F(Blocks, AScreenLayerStoragePlacesAsItsBytesDo) {
+  fillRandom(21);
+  BlockStorage storage(604);
+  screen.captureBlock(139, 85, 178, 115, 0, storage);
+  const std::vector<uint8_t> bytes(storage.begin(), storage.end());
+  for (int action = 0; action <= 4; ++action) {
+    for (int alignment = 0; alignment < 4; ++alignment) {
+      fillRandom(static_cast<uint32_t>(30 + action * 4 + alignment));
+      const DisplaySurface before = surface();
+      screen.placeBlock(static_cast<float>(101 + alignment), 40, storage, action);
+      const DisplaySurface fromStorage = surface();
+      surface() = before;
+      screen.placeBlock(static_cast<float>(101 + alignment), 40, bytes, action);
+      EXPECT_EQ(fromStorage.pixels, surface().pixels)
+          << "action " << action << " x mod 4 " << (101 + alignment) % 4;
+    }
+  }
+}
+
+TEST_F(Blocks, AStorageCapturedAgainPlacesItsNewBlock) {
+  // The picture left by placing `storage` at (30, 60) on a cleared screen, and by placing the
+  // bytes that the same capture gives as any storage.
+  const auto placed = [&](const BlockStorage& storage) {
+    screen.clearScreen();
+    screen.placeBlock(30, 60, storage, static_cast<int>(BlockAction::copyInverted));
+    return surface().pixels;
+  };
+  const auto captured = [&](uint32_t seed, float x2, float y2) {
+    fillRandom(seed);
+    std::vector<uint8_t> bytes(604);
+    screen.captureBlock(100, 100, x2, y2, 0, bytes);
+    screen.clearScreen();
+    screen.placeBlock(30, 60, bytes, static_cast<int>(BlockAction::copyInverted));
+    return surface().pixels;
+  };
+  BlockStorage storage(604);
+  fillRandom(40);
+  screen.captureBlock(100, 100, 137, 130, 0, storage);
+  EXPECT_EQ(placed(storage), captured(40, 137, 130));
+  fillRandom(41);  // another picture, another size: prepared again
+  screen.captureBlock(100, 100, 111, 104, 0, storage);
+  EXPECT_EQ(placed(storage), captured(41, 111, 104));
+  fillRandom(42);  // a refused capture writes nothing: the block stays
+  EXPECT_EQ(errorOf([&] { screen.captureBlock(100, 100, 320, 104, 0, storage); }), 5);
+  EXPECT_EQ(placed(storage), captured(41, 111, 104));
+  BlockStorage copy = storage;  // a copy keeps its own prepared rows
+  fillRandom(43);
+  screen.captureBlock(100, 100, 139, 130, 0, copy);
+  EXPECT_EQ(placed(copy), captured(43, 139, 130));
+  EXPECT_EQ(placed(storage), captured(41, 111, 104));
+}
+
 TEST_F(Blocks, TextModesRefuseBlocks) {
   HeadlessScreen text;
   std::vector<uint8_t> block(604);

@@ -373,5 +373,35 @@ TEST(CheckPendingFault, FaultsOfExtendedPrecisionToo) {
 #endif
 }
 
+// The check of a step that computed in single precision reads only the status where single
+// precision flags its faults; each of them is found there, and taken.
+TEST(CheckPendingFault, FaultsOfSinglePrecisionByItsOwnCheck) {
+#if !TAVRO_HAS_FP_FLAGS
+  GTEST_SKIP() << "this platform has no floating-point exception flags to raise (WebAssembly)";
+#else
+  struct Case {
+    float a, b;
+    bool multiply;
+    int number;
+  };
+  const float huge = std::numeric_limits<float>::max();
+  for (const Case c : {Case{1, 0, false, 11}, Case{0, 0, false, 6}, Case{huge, huge, true, 6}}) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile float a = c.a, b = c.b;
+    volatile float r = c.multiply ? a * b : a / b;
+    (void)r;
+    try {
+      checkPendingFault<fault::Precision::single>(21);
+      ADD_FAILURE() << "no error for " << c.a << (c.multiply ? " * " : " / ") << c.b;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_EQ(e.place(), 21);
+    }
+    EXPECT_NO_THROW(checkPendingFault(22));
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+}
+
 }  // namespace
 }  // namespace tavro

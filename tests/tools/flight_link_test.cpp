@@ -26,11 +26,11 @@ TEST(FlightLink, WritesEveryKeyFormPercentEncoded) {
       {{0x7F, 0}, "7:byte:127"}, {{0, 72}, "7:scan:72"}, {{0, 0}, "7:scan:0"},
   };
   for (const Case& c : cases) {
-    const std::vector<TimedKey> keys = {{7, c.key}};
+    const std::vector<ReplayKey> keys = {{7, c.key}};
     EXPECT_EQ(writeFlightLink(keys, 9), std::string("keys=") + c.item + "&passes=9") << c.item;
   }
   EXPECT_EQ(writeFlightLink({}, 1), "keys=&passes=1");
-  const std::vector<TimedKey> two = {{2, {'p', 0}}, {2, {'q', 0}}};
+  const std::vector<ReplayKey> two = {{2, {'p', 0}}, {2, {'q', 0}}};
   EXPECT_EQ(writeFlightLink(two, 10), "keys=2:p,2:q&passes=10");
 }
 
@@ -39,8 +39,7 @@ TEST(FlightLink, AKeyScriptReadsBackFromItsLink) {
   const auto script = parseKeyScript(
       "2 p\n3 ,\n3 %\n4 &\n5 +\n6 #\n7 :\n8 byte:0\n9 byte:3\n10 byte:255\n11 scan:72\n1 x\n");
   ASSERT_EQ(script.index(), 0u);
-  std::vector<TimedKey> keys;
-  for (const auto& k : std::get<0>(script)) keys.push_back({k.pass, k.key});
+  const std::vector<ReplayKey>& keys = std::get<0>(script);
   const PageAddress back = readPageAddress("?" + writeFlightLink(keys, 500));
   EXPECT_EQ(back.problem, "");
   ASSERT_TRUE(back.replay.has_value());
@@ -51,7 +50,7 @@ TEST(FlightLink, AKeyScriptReadsBackFromItsLink) {
 TEST(FlightLink, ReadsWhatPeopleWriteByHand) {
   struct Case {
     const char* query;
-    std::vector<TimedKey> keys;
+    std::vector<ReplayKey> keys;
     uint64_t passes;
   };
   const Case cases[] = {
@@ -65,6 +64,8 @@ TEST(FlightLink, ReadsWhatPeopleWriteByHand) {
       {"keys=2:+&passes=3", {{2, {'+', 0}}}, 3},                         // '+' is no blank
       {"keys=2::&passes=3", {{2, {':', 0}}}, 3},                         // split at the first ':'
       {"keys=2:p&&passes=3&", {{2, {'p', 0}}}, 3},
+      // Parameters of others (social sites, campaigns, the page's own settings) are left alone.
+      {"fbclid=x&keys=2:p&utm_source=y&passes=3&fly&=1", {{2, {'p', 0}}}, 3},
       {"keys=18446744073709551615:p&passes=18446744073709551615",
        {{18446744073709551615u, {'p', 0}}},
        18446744073709551615u},
@@ -109,9 +110,7 @@ TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
        "passes '18446744073709551616': give the whole number of the poll to stop in, from 1 on"},
       {"passes=1&passes=2", "the address gives passes twice"},
       {"keys=&keys=&passes=2", "the address gives keys twice"},
-      {"fly=1",
-       "the address has a parameter 'fly' that this page does not know: it takes keys, "
-       "passes, speed, repeat, scale and look"},
+      {"fbclid=x&speed=0", "speed '0': the number of passes a second must be at least 1"},
       {"scale=2",
        "scale '2': use fit (the 4:3 picture as large as fits, the default) or integer "
        "(every pixel a whole number of device pixels)"},
@@ -133,6 +132,20 @@ TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
     EXPECT_EQ(a.problem, c.problem) << c.query;
     EXPECT_FALSE(a.replay.has_value()) << c.query;
   }
+}
+
+// A replay holds as many presses as a key script, and a link with more is refused in one line
+// rather than taken into memory.
+TEST(FlightLink, HoldsAsManyKeysAsAKeyScript) {
+  const std::vector<ReplayKey> most(kMostKeyPresses, ReplayKey{2, {'p', 0}});
+  const std::string link = writeFlightLink(most, 3);
+  const PageAddress held = readPageAddress(link);
+  EXPECT_EQ(held.problem, "");
+  ASSERT_TRUE(held.replay.has_value());
+  EXPECT_EQ(held.replay->keys.size(), kMostKeyPresses);
+  const PageAddress refused = readPageAddress("keys=2:q," + link.substr(5));
+  EXPECT_EQ(refused.problem, "the keys have more than 1048576 items, more than a replay holds");
+  EXPECT_FALSE(refused.replay.has_value());
 }
 
 TEST(FlightLink, RefusesABadItemByItsNumber) {

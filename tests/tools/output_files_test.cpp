@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/processes.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
@@ -242,33 +243,18 @@ TEST(PictureFiles, AReplayEndedByASignalLeavesNoTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
     const std::string gif = dir.write("run.gif", "the old recording");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      const std::string tool = std::string(TAVRO_BINARY_DIR) + "/tavro-replay";
-      ::execl(tool.c_str(), tool.c_str(), "--gif", gif.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    testing::Child replay({std::string(TAVRO_BINARY_DIR) + "/tavro-replay", "--gif", gif}, {},
+                          "/dev/null", "/dev/null");
     // The recording has begun once its temporary file is there.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (leftovers(dir) == std::vector<std::string>{"run.gif"} &&
-           std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testing::waitFor([&] { return leftovers(dir) != std::vector<std::string>{"run.gif"}; },
+                     testing::kFaultLimit, std::chrono::milliseconds(5));
     const std::vector<std::string> running = leftovers(dir);
-    ::kill(pid, signal);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::kill(replay.pid(), signal);
+    const std::optional<int> status = replay.waitStatus(testing::kFaultLimit);
+    ASSERT_TRUE(status);
     ASSERT_EQ(running.size(), 2u) << "no temporary file came";
     EXPECT_TRUE(running[0].starts_with(".tavro-")) << running[0];
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(testing::endedBySignal(*status, signal)) << *status;
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{"run.gif"});
     EXPECT_EQ(readFile(gif), "the old recording");
   }

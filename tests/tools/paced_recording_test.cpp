@@ -4,7 +4,6 @@
 // every frame of the recording, is the one that the pass clock of the replay gives, so the two
 // files are the same bytes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "flight/program.h"
 #include "platform/live_recording.h"
 #include "platform/paced_platform.h"
+#include "support/processes.h"
 #include "support/test_support.h"
 #include "tools/tool_runner.h"
 
@@ -78,17 +78,14 @@ TEST(PacedRecording, TheLiveGifIsTheReplaysOfTheSameKeys) {
   }
   keys.emplace_back(nanoseconds(3'500'000'000), 'x');
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const std::optional<int> status = testing::statusOfChild([&] {
     LiveRecording recording(live);
     TimedKeysBackend backend(keys, log);
     backend.record(&recording);
     runProgram(backend);  // ends the process at x
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  });
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(testing::exitedWith(*status, 0)) << *status;
 
   const std::string script = readFile(log);
   ASSERT_EQ(std::count(script.begin(), script.end(), '\n'), 21) << script;

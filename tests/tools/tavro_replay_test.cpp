@@ -72,6 +72,48 @@ TEST(TavroReplay, PassLimitStopsBeforeThePollTakesItsKey) {
   EXPECT_EQ(readFile(dir.file("end.png")).substr(1, 3), "PNG");
 }
 
+// The link is a whole address with BASE, a query to append without; past 64 kB (what make serve
+// answers) it is printed all the same, with a warning.
+TEST(TavroReplay, LinkWithAndWithoutItsBase) {
+  TempDir dir;
+  const std::string keys = dir.write("keys.txt", "3 p\n2 ,\n");
+  std::string many;
+  // 7 bytes an item: the query alone stays 30 bytes under 64 kB, a base takes it over.
+  for (int i = 0; i < 9311; ++i) many += std::to_string(1000 + i) + " p\n";
+  const std::string manyKeys = dir.write("many.txt", many);
+  struct Case {
+    std::string args;
+    std::string out;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"--link", "?keys=3:p,2:%2C&passes=9\n", false},
+      {"--link=", "?keys=3:p,2:%2C&passes=9\n", false},
+      {"--link=https://example.org/tavro/", "https://example.org/tavro/?keys=3:p,2:%2C&passes=9\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    const auto run = runTool("tavro-replay", "--keys '" + keys + "' --passes 9 " + c.args, dir);
+    EXPECT_EQ(run.status, 0) << c.args << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args;
+    EXPECT_EQ(run.err, "") << c.args;
+  }
+  const auto small =
+      runTool("tavro-replay", "--keys '" + manyKeys + "' --passes 20000 --link", dir);
+  EXPECT_EQ(small.status, 0);
+  EXPECT_LE(small.out.size() - 1, 64u * 1024);
+  EXPECT_EQ(small.err, "");
+  const auto large = runTool(
+      "tavro-replay",
+      "--keys '" + manyKeys + "' --passes 20000 --link=http://127.0.0.1:8000/tavro/site/", dir);
+  EXPECT_EQ(large.status, 0);
+  EXPECT_GT(large.out.size() - 1, 64u * 1024);
+  EXPECT_EQ(large.out.substr(0, 39), "http://127.0.0.1:8000/tavro/site/?keys=");
+  EXPECT_EQ(large.err, "tavro-replay: warning: the address is " +
+                           std::to_string(large.out.size() - 1) +
+                           " bytes, more than 64 kB: many web servers refuse it\n");
+}
+
 TEST(TavroReplay, ScriptsAndOptionsThatCannotBeRead) {
   struct Case {
     std::string keys;  // empty: no key file

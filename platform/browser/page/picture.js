@@ -24,10 +24,13 @@ const tavroPicture = (() => {
   // The canvas at whole pixels, starting on a device pixel; the 4:3 fit where none fits.
   function layOutInteger(canvas) {
     const dpr = window.devicePixelRatio || 1;
-    // The lines under the picture keep the room the page's style gives them.
-    const reserved = 4.5 * parseFloat(getComputedStyle(document.body).fontSize);
-    const pair = integerPair(Math.floor(window.innerWidth * dpr),
-                             Math.floor((window.innerHeight - reserved) * dpr),
+    // What stands beside the picture (the lines, the buttons, the touch pad) keeps its room:
+    // under the picture, or beside it where the page lays them out in a row.
+    const side = document.getElementById("side")?.getBoundingClientRect() ?? { width: 0, height: 0 };
+    const row = getComputedStyle(document.body).flexDirection === "row";
+    const room = [window.innerWidth - (row ? side.width : 0),
+                  window.innerHeight - (row ? 0 : side.height)];
+    const pair = integerPair(Math.floor(room[0] * dpr), Math.floor(room[1] * dpr),
                              canvas.width, canvas.height);
     canvas.style.position = "relative";
     canvas.style.left = canvas.style.top = "0px";

@@ -18,70 +18,20 @@
 #include <thread>
 #include <vector>
 
+#include "support/processes.h"
+#include "support/xvfb.h"
 #include "tools/tool_runner.h"
 
 namespace tavro {
 namespace {
 
+using testing::Child;
+using testing::installed;
 using testing::readFile;
 using testing::readPngRgb;
 using testing::TempDir;
+using testing::waitFor;
 using namespace std::chrono_literals;
-
-// Waits for `done`, checking every 50 ms, at most `timeout`.
-template <typename F>
-bool waitFor(F done, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
-bool installed(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A process of the test's own, ended by its id.
-class Process {
- public:
-  Process(const std::vector<std::string>& argv,
-          const std::vector<std::pair<std::string, std::string>>& environment,
-          const std::string& log, const std::string& output = "") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      std::FILE* err = std::fopen(log.c_str(), "w");
-      std::FILE* out = output.empty() ? err : std::fopen(output.c_str(), "w");
-      if (out != nullptr && err != nullptr) {
-        dup2(fileno(out), 1);
-        dup2(fileno(err), 2);
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 3s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  pid_t pid() const { return pid_; }
-  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 struct Shot {
   int width = 0;
@@ -261,24 +211,10 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
   ASSERT_EQ(title.size(), 320u * 200u);
   ASSERT_NE(title, moved);
 
-  // The server finds a free display itself (-displayfd) and writes its number once it takes
-  // connections: tests that run at the same time never share one. A black root (-br): the
-  // picture is what is not black. No reset (-noreset): a server that resets when its last client
-  // leaves (one of the test's xdotool runs) closes the terminal's connection while it is still
-  // being set up, and the terminal finds no display.
-  Process x({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-br", "-nolisten", "tcp",
-             "-noreset"},
-            {}, dir.file("xvfb.log"), dir.file("xvfb.out"));
-  std::string display;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::string number = readFile(dir.file("xvfb.out"));
-        if (number.empty() || number.back() != '\n') return false;
-        display = ":" + number.substr(0, number.size() - 1);
-        return true;
-      },
-      10s))
-      << readFile(dir.file("xvfb.log"));
+  // A black root (-br): the picture is what is not black.
+  const testing::Xvfb x(dir, {"-br"});
+  ASSERT_TRUE(x.started()) << x.log();
+  const std::string& display = x.display();
   const std::string env = "DISPLAY=" + display + " ";
 
   const std::string script = dir.write(
@@ -287,9 +223,10 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
                     dir.file("stderr") + "'\n" + "echo $? > '" + dir.file("status.part") + "'\n" +
                     "stty -a > '" + dir.file("after") + "'\n" + "mv '" + dir.file("status.part") +
                     "' '" + dir.file("status") + "'\n" + "exec sleep 600\n");
-  Process terminal(kind.command(script),
-                   {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
-                   dir.file("terminal.log"));
+  Child terminal(kind.command(script),
+                 {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
+                 dir.file("terminal.log"), dir.file("terminal.log"),
+                 Child::Options{.ownGroup = true});
   // The terminal's window, by its process id.
   std::string window;
   ASSERT_TRUE(waitFor(

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/window/window_platform.h"
+#include "support/processes.h"
 
 namespace tavro {
 namespace {
@@ -327,9 +327,7 @@ TEST(WindowPicture, ShowsThePictureLetterboxedInItsColoursBothWays) {
 TEST(WindowClose, EndsTheProgramWithStatusZero) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   for (const bool quitEvent : {true, false}) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const std::optional<int> status = testing::statusOfChild([&] {
       static const GlyphSet glyphs{};
       VideoState surface;
       WindowPlatform platform(glyphs, WindowPlatform::Options{});
@@ -347,11 +345,10 @@ TEST(WindowClose, EndsTheProgramWithStatusZero) {
       SDL_PushEvent(&event);
       for (int i = 0; i < 1000; ++i) platform.takeKey();
       _exit(9);  // the close was not seen
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << (quitEvent ? "quit" : "window close");
+    });
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(testing::exitedWith(*status, 0))
+        << *status << (quitEvent ? " quit" : " window close");
   }
 }
 

@@ -2,10 +2,6 @@
 // their window found by process, read back pixel for pixel with xwd, driven with xdotool.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,105 +10,16 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/processes.h"
+#include "support/xvfb.h"
 #include "tools/tool_runner.h"
 
 namespace tavro::testing {
 
 using namespace std::chrono_literals;
-
-// A child process with its environment changed, its output in files, and a pipe on its
-// descriptor 3 when asked for.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv,
-        const std::vector<std::pair<std::string, std::optional<std::string>>>& environment,
-        const std::string& outFile, const std::string& errFile, bool reports = false) {
-    int pipeFds[2] = {-1, -1};
-    if (reports && pipe(pipeFds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [name, value] : environment) {
-        if (value) {
-          setenv(name.c_str(), value->c_str(), 1);
-        } else {
-          unsetenv(name.c_str());
-        }
-      }
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || err < 0) _exit(126);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      if (reports) {
-        dup2(pipeFds[1], 3);
-      } else {
-        close(3);
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    if (reports) {
-      close(pipeFds[1]);
-      reports_ = pipeFds[0];
-      fcntl(reports_, F_SETFL, O_NONBLOCK);
-    }
-  }
-  ~Child() {
-    if (running()) {
-      // Asked first, so that an X server removes its lock.
-      kill(pid_, SIGTERM);
-      if (!wait(2000ms)) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (reports_ >= 0) close(reports_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() const { return pid_ > 0 && !status_; }
-
-  // The exit status, waiting up to `limit`; -1 for a signal; empty when still running.
-  std::optional<int> wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!status_ && pid_ > 0) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        break;
-      }
-      if (std::chrono::steady_clock::now() > end) break;
-      std::this_thread::sleep_for(10ms);
-    }
-    return status_;
-  }
-
-  // Everything reported on descriptor 3 so far.
-  const std::string& reports() {
-    char buffer[4096];
-    for (ssize_t n; reports_ >= 0 && (n = read(reports_, buffer, sizeof buffer)) > 0;) {
-      reported_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return reported_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-  int reports_ = -1;
-  std::string reported_;
-};
 
 // The pixels of a window, 0xRRGGBB row by row.
 struct Readback {
@@ -165,31 +72,10 @@ inline Readback parseXwd(const std::string& bytes) {
   return r;
 }
 
-// Xvfb on a display that the server itself finds free (-displayfd): tests that run at the same
-// time, or other servers on the machine, can never be handed the same display. It never resets
-// (-noreset): a server that resets when its last client leaves (an xdotool or xwd run of the
-// test's) closes every connection still being set up, and the program starting just then finds
-// no display.
+// The test's own Xvfb (support/xvfb.h) and what a window test does on it.
 class XvfbSession {
  public:
-  XvfbSession() {
-    const std::string out = dir_.file("xvfb.out");
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
-                                             "1920x1080x24", "-nolisten", "tcp", "-noreset"},
-                    std::vector<std::pair<std::string, std::optional<std::string>>>{}, out,
-                    dir_.file("xvfb.err"));
-    // The server writes its display number and a line break once it takes connections.
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (server_->running() && std::chrono::steady_clock::now() < end) {
-      const std::string number = readFile(out);
-      if (!number.empty() && number.back() == '\n') {
-        display_ = ":" + number.substr(0, number.size() - 1);
-        return;
-      }
-      server_->wait(50ms);
-    }
-    server_.reset();
-  }
+  XvfbSession() : server_(dir_) { display_ = server_.display(); }
 
   bool started() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
@@ -209,15 +95,17 @@ class XvfbSession {
 
   // The first shown window of process `pid`, waiting for it up to 20 seconds; empty if none.
   std::string windowOf(pid_t pid) const {
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < limit) {
-      std::string id = run("xdotool search --onlyvisible --pid " + std::to_string(pid));
-      if (const std::size_t end = id.find('\n'); end != std::string::npos && end > 0) {
-        return id.substr(0, end);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return {};
+    std::string window;
+    waitFor(
+        [&] {
+          const std::string id = run("xdotool search --onlyvisible --pid " + std::to_string(pid));
+          const std::size_t end = id.find('\n');
+          if (end == std::string::npos || end == 0) return false;
+          window = id.substr(0, end);
+          return true;
+        },
+        kFaultLimit, 50ms);
+    return window;
   }
 
   Readback readBack(const std::string& window) const {
@@ -229,7 +117,7 @@ class XvfbSession {
 
  private:
   TempDir dir_;
-  std::optional<Child> server_;
+  Xvfb server_;
   std::string display_;
 };
 
