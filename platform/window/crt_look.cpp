@@ -38,30 +38,54 @@ CrtBand crtBand(int rows) {
   return band;
 }
 
-void crtBeam(std::span<const uint32_t> row, std::span<uint32_t> out) {
-  const std::size_t n = std::min(row.size(), out.size());
-  for (std::size_t x = 0; x < n; ++x) {
-    const uint32_t left = row[x == 0 ? 0 : x - 1];
-    const uint32_t self = row[x];
-    const uint32_t right = row[x + 1 < n ? x + 1 : x];
-    uint32_t mixed = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const uint32_t l = (left >> shift) & 0xFFu;
-      const uint32_t s = (self >> shift) & 0xFFu;
-      const uint32_t r = (right >> shift) & 0xFFu;
-      mixed |= ((l + 6 * s + r + 4) / 8) << shift;
-    }
-    out[x] = mixed;
+namespace {
+
+// An eighth of `side`'s light and seven of `self`'s, channel by channel, rounded.
+uint32_t beamEdge(uint32_t self, uint32_t side) {
+  uint32_t mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t a = (self >> shift) & 0xFFu;
+    const uint32_t b = (side >> shift) & 0xFFu;
+    mixed |= ((7 * a + b + 4) / 8) << shift;
   }
+  return mixed;
 }
 
-void crtShade(std::span<const uint32_t> row, const std::array<uint8_t, 256>& table,
-              std::span<uint32_t> out) {
-  const std::size_t n = std::min(row.size(), out.size());
-  for (std::size_t x = 0; x < n; ++x) {
-    const uint32_t c = row[x];
-    out[x] = static_cast<uint32_t>(table[(c >> 16) & 0xFFu]) << 16 |
-             static_cast<uint32_t>(table[(c >> 8) & 0xFFu]) << 8 | table[c & 0xFFu];
+uint32_t shaded(uint32_t c, const std::array<uint8_t, 256>& table, PixelLayout layout) {
+  return static_cast<uint32_t>(table[(c >> 16) & 0xFFu]) << layout.red |
+         static_cast<uint32_t>(table[(c >> 8) & 0xFFu]) << layout.green |
+         static_cast<uint32_t>(table[c & 0xFFu]) << layout.blue | layout.opaque;
+}
+
+}  // namespace
+
+void crtRow(std::span<const uint32_t> source, std::span<const int> columns, const CrtBand& band,
+            bool beam, PixelLayout layout, std::span<uint32_t> lit, std::span<uint32_t> gap) {
+  const std::size_t n = source.size();
+  if (columns.size() != n + 1) return;
+  const auto end = static_cast<std::size_t>(columns[n]);
+  if (lit.size() < end || gap.size() < end) return;
+  const bool gapShown = band.gapRows > 0;
+  for (std::size_t s = 0; s < n; ++s) {
+    const auto from = static_cast<std::size_t>(columns[s]);
+    const auto to = static_cast<std::size_t>(columns[s + 1]);
+    if (to == from) continue;
+    const uint32_t c = source[s];
+    const uint32_t litC = shaded(c, band.lit, layout);
+    const uint32_t gapC = gapShown ? shaded(c, band.gap, layout) : litC;
+    std::fill(lit.begin() + from, lit.begin() + to, litC);
+    std::fill(gap.begin() + from, gap.begin() + to, gapC);
+    if (!beam || to - from < 3) continue;
+    if (s > 0 && source[s - 1] != c) {
+      const uint32_t edge = beamEdge(c, source[s - 1]);
+      lit[from] = shaded(edge, band.lit, layout);
+      gap[from] = gapShown ? shaded(edge, band.gap, layout) : lit[from];
+    }
+    if (s + 1 < n && source[s + 1] != c) {
+      const uint32_t edge = beamEdge(c, source[s + 1]);
+      lit[to - 1] = shaded(edge, band.lit, layout);
+      gap[to - 1] = gapShown ? shaded(edge, band.gap, layout) : lit[to - 1];
+    }
   }
 }
 

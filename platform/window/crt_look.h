@@ -2,6 +2,7 @@
 // each source row a band of lit lines and, where the band is at least kCrtLeastRows tall, a
 // darker gap under them (the scan line); the beam softened along the row; and where a colour is
 // too bright to be lit any brighter, the light it cannot give spills into the gap (the bloom).
+// The work is done once a source pixel, so that it costs little more than the plain picture.
 // Each colour keeps its brightness on the whole: the lit lines are brighter by what the gap
 // takes, so a source pixel's block has, channel by channel, the mean of its plain colour, less
 // at most what a saturated colour's gap cannot give back (under 10 % of full brightness).
@@ -24,12 +25,19 @@ struct CrtBand {
 };
 CrtBand crtBand(int rows);
 
-// The beam along one scaled row of 0xRRGGBB pixels: each pixel takes an eighth of each
-// neighbour's light (the row's ends their own), written to `out` (as long as `row`).
-void crtBeam(std::span<const uint32_t> row, std::span<uint32_t> out);
+// Where a pixel's channels go in the surface's 32 bits: their shifts, and the bits always set.
+struct PixelLayout {
+  int red = 16;
+  int green = 8;
+  int blue = 0;
+  uint32_t opaque = 0;
+};
 
-// A channel table applied to a row of 0xRRGGBB pixels.
-void crtShade(std::span<const uint32_t> row, const std::array<uint8_t, 256>& table,
-              std::span<uint32_t> out);
+// One source row of 0xRRGGBB pixels drawn for a band: source pixel s covers the drawn pixels
+// [columns[s], columns[s + 1]) (`source.size()` + 1 entries, from 0), written to `lit` and `gap`
+// (each columns.back() long) in `layout`. With `beam`, each block's first and last pixel take an
+// eighth of the light of the pixel beside it (blocks at least 3 wide; the row's ends their own).
+void crtRow(std::span<const uint32_t> source, std::span<const int> columns, const CrtBand& band,
+            bool beam, PixelLayout layout, std::span<uint32_t> lit, std::span<uint32_t> gap);
 
 }  // namespace tavro

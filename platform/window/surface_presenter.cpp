@@ -74,8 +74,9 @@ class SurfacePresenter final : public WindowPresenter {
     columns_ = nearestSources(picture.width, rect.width);
     rows_ = nearestSpans(picture.height, rect.height);
     bands_.clear();
-    plain_.assign(static_cast<std::size_t>(rect.width), 0);
-    beam_ = lit_ = gap_ = plain_;
+    crtColumns_ = nearestSpans(picture.width, rect.width);
+    source_.assign(static_cast<std::size_t>(picture.width), 0);
+    spare_.assign(static_cast<std::size_t>(rect.width), 0);
   }
 
   // The band of a source row `rows` tall, prepared once for each height the layout has.
@@ -86,44 +87,36 @@ class SurfacePresenter final : public WindowPresenter {
     return bands_.emplace_back(rows, crtBand(rows)).second;
   }
 
-  // The monitor's look over the rows of `span`: each source row scaled, its beam softened where
-  // a source pixel is at least kCrtLeastRows wide, then its lit lines and its gap.
+  // The monitor's look over the rows of `span`: each source row's lit lines and gap drawn once
+  // (crt_look.h), then copied down its band; the beam softened where a source pixel is at least
+  // kCrtLeastRows wide.
   void drawCrtRows(SDL_Surface* surface, const IndexedPicture& picture, RowSpan span) {
     const SDL_PixelFormat& f = *surface->format;
-    const auto native = [&](std::span<const uint32_t> rgb, uint32_t* out) {
-      for (std::size_t x = 0; x < rgb.size(); ++x) {
-        const uint32_t c = rgb[x];
-        out[x] = ((c >> 16) & 0xFFu) << f.Rshift | ((c >> 8) & 0xFFu) << f.Gshift |
-                 (c & 0xFFu) << f.Bshift | f.Amask;
-      }
-    };
+    const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
     const bool beam = rect_.width >= kCrtLeastRows * picture.width;
+    const std::size_t rowBytes = static_cast<std::size_t>(rect_.width) * 4;
     auto* base = static_cast<uint8_t*>(surface->pixels);
+    const auto at = [&](int row) {
+      return base + static_cast<std::ptrdiff_t>(row) * surface->pitch +
+             static_cast<std::ptrdiff_t>(rect_.x) * 4;
+    };
     for (int y = span.first; y < span.end; ++y) {
       const int top = rect_.y + rows_[static_cast<std::size_t>(y)];
       const int bottom = rect_.y + rows_[static_cast<std::size_t>(y) + 1];
       if (bottom == top) continue;
       const uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * picture.width;
-      for (std::size_t x = 0; x < plain_.size(); ++x) {
-        plain_[x] = picture.rgb[in[columns_[x]] & 3u];
-      }
-      if (beam) crtBeam(plain_, beam_);
+      for (std::size_t x = 0; x < source_.size(); ++x) source_[x] = picture.rgb[in[x] & 3u];
       const CrtBand& b = band(bottom - top);
-      crtShade(beam ? beam_ : plain_, b.lit, lit_);
-      crtShade(beam ? beam_ : plain_, b.gap, gap_);
-      // The lit lines are all alike, and so are the gap's: each drawn once, then copied.
-      const std::size_t rowBytes = plain_.size() * 4;
-      const auto at = [&](int row) {
-        return base + static_cast<std::ptrdiff_t>(row) * surface->pitch +
-               static_cast<std::ptrdiff_t>(rect_.x) * 4;
-      };
       const int gapTop = bottom - b.gapRows;
-      native(lit_, reinterpret_cast<uint32_t*>(at(top)));
+      auto* lit = reinterpret_cast<uint32_t*>(at(top));
+      // The gap's row is drawn in place where there is one, else aside.
+      uint32_t* gap = gapTop < bottom ? reinterpret_cast<uint32_t*>(at(gapTop)) : spare_.data();
+      crtRow(source_, crtColumns_, b, beam, layout, {lit, plainWidth()}, {gap, plainWidth()});
       for (int row = top + 1; row < gapTop; ++row) std::memcpy(at(row), at(top), rowBytes);
-      if (gapTop < bottom) native(gap_, reinterpret_cast<uint32_t*>(at(gapTop)));
       for (int row = gapTop + 1; row < bottom; ++row) std::memcpy(at(row), at(gapTop), rowBytes);
     }
   }
+  std::size_t plainWidth() const { return static_cast<std::size_t>(rect_.width); }
 
   // Picture rows of `span`, each drawn once and copied down over the window rows it covers.
   void drawRows(SDL_Surface* surface, const IndexedPicture& picture,
@@ -165,9 +158,11 @@ class SurfacePresenter final : public WindowPresenter {
   int pictureHeight_ = 0;
   std::vector<int> columns_;  // the picture column each drawn column shows
   std::vector<int> rows_;     // the first drawn row of each picture row, and the end
-  // The crt look's bands by height, and its rows in 0xRRGGBB, one window pixel each.
+  // The crt look's bands by height, the drawn columns of each picture column, a picture row in
+  // 0xRRGGBB, and a drawn row that nobody sees (the gap of a band that has none).
   std::vector<std::pair<int, CrtBand>> bands_;
-  std::vector<uint32_t> plain_, beam_, lit_, gap_;
+  std::vector<int> crtColumns_;
+  std::vector<uint32_t> source_, spare_;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The monitor's look in numbers: each band keeps its colour's brightness, its gap darker than its
-// lines from three rows on, and the beam keeps an even row as it is and softens an edge.
+// lines from three rows on; a row gives each block its colours, the beam softening its edges.
 #include "platform/window/crt_look.h"
 
 #include <gtest/gtest.h>
@@ -32,27 +32,72 @@ TEST(CrtLook, BandsKeepTheColoursBrightnessAndDarkenTheirGap) {
   }
 }
 
-TEST(CrtLook, TheBeamKeepsAnEvenRowAndSoftensAnEdge) {
-  const std::vector<uint32_t> even(6, 0xAA5500);
-  std::vector<uint32_t> out(6);
-  crtBeam(even, out);
-  EXPECT_EQ(out, even);
-  const std::vector<uint32_t> edge = {0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
-  crtBeam(edge, out);
-  // An eighth of each neighbour: 255 / 8 = 31.9, 255 * 7 / 8 = 223.1.
-  EXPECT_EQ(out, (std::vector<uint32_t>{0, 0, 0x202020, 0xDFDFDF, 0xFFFFFF, 0xFFFFFF}));
-  const std::vector<uint32_t> channels = {0xFF0000, 0x00FF00, 0x0000FF};
-  crtBeam(channels, out);
-  EXPECT_EQ(out[1], 0x20BF20u);  // each channel on its own: 255 / 8 beside, 255 * 6 / 8 itself
-}
-
-TEST(CrtLook, ShadeMapsEachChannelThroughTheTable) {
-  std::array<uint8_t, 256> half{};
-  for (int v = 0; v < 256; ++v) half[v] = static_cast<uint8_t>(v / 2);
-  const std::vector<uint32_t> row = {0xFF8040, 0x000002};
-  std::vector<uint32_t> out(2);
-  crtShade(row, half, out);
-  EXPECT_EQ(out, (std::vector<uint32_t>{0x7F4020, 0x000001}));
+TEST(CrtLook, ARowGivesEachBlockItsLitAndGapColourAndSoftensItsEdges) {
+  const CrtBand plain = crtBand(1);  // no gap: the colours as they are
+  const CrtBand four = crtBand(4);
+  const std::vector<int> threes = {0, 3, 6, 9};
+  const std::vector<uint32_t> edge = {0x000000, 0xFFFFFF, 0xFFFFFF};
+  const uint32_t aa = 0xAA0000, lit4 = uint32_t{four.lit[0xAA]} << 16,
+                 gap4 = uint32_t{four.gap[0xAA]} << 16;
+  const struct {
+    const char* what;
+    std::vector<uint32_t> source;
+    std::vector<int> columns;
+    const CrtBand* band;
+    bool beam;
+    PixelLayout layout;
+    std::vector<uint32_t> lit, gap;
+  } cases[] = {
+      {"no beam: each block its colour",
+       edge,
+       threes,
+       &plain,
+       false,
+       {},
+       {0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+       {0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      // An eighth of the neighbour: 255 / 8 = 31.9 beside black, 255 * 7 / 8 = 223.1 beside white;
+      // between two whites, nothing.
+      {"the beam softens an edge",
+       edge,
+       threes,
+       &plain,
+       true,
+       {},
+       {0, 0, 0x202020, 0xDFDFDF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+       {0, 0, 0x202020, 0xDFDFDF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      {"blocks under 3 wide keep their edges",
+       edge,
+       {0, 2, 4, 6},
+       &plain,
+       true,
+       {},
+       {0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+       {0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+      {"a band of four: its lit lines and its gap",
+       {aa, aa},
+       {0, 2, 4},
+       &four,
+       false,
+       {},
+       {lit4, lit4, lit4, lit4},
+       {gap4, gap4, gap4, gap4}},
+      {"the surface's own layout",
+       {0x123456},
+       {0, 2},
+       &plain,
+       false,
+       {0, 8, 16, 0xFF000000u},
+       {0xFF563412u, 0xFF563412u},
+       {0xFF563412u, 0xFF563412u}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint32_t> lit(c.lit.size()), gap(c.gap.size());
+    crtRow(c.source, c.columns, *c.band, c.beam, c.layout, lit, gap);
+    EXPECT_EQ(lit, c.lit) << c.what;
+    EXPECT_EQ(gap, c.gap) << c.what;
+  }
+  EXPECT_LT(four.gap[0xAA], four.lit[0xAA]);
 }
 
 }  // namespace
