@@ -22,24 +22,14 @@ std::vector<uint8_t> figureBlock(Screen& screen) {
   return block;
 }
 
-void BM_placeBlock(benchmark::State& state) {
-  testing::HeadlessScreen h;
-  h.screen.setScreenMode(ModeArgs::leading(1));
-  const std::vector<uint8_t> block = figureBlock(h.screen);
-  const auto x = static_cast<float>(100 + state.range(0));
-  for (auto _ : state) {
-    h.screen.placeBlock(x, 60, block, static_cast<int>(BlockAction::copyInverted));
-    benchmark::DoNotOptimize(h.screen.surface().pixels.data());
-  }
-  state.SetLabel("x mod 4 = " + std::to_string(state.range(0)));
-}
-BENCHMARK(BM_placeBlock)->DenseRange(0, 3);
-
-void BM_placePreparedBlock(benchmark::State& state) {
+// Placement from a storage of type Storage: std::vector (any storage: the fastest row loop) or
+// BlockStorage (a storage of the screen layer: its prepared rows).
+template <typename Storage>
+void placeFigure(benchmark::State& state) {
   testing::HeadlessScreen h;
   h.screen.setScreenMode(ModeArgs::leading(1));
   figureBlock(h.screen);
-  BlockStorage block(604);
+  Storage block(604);
   h.screen.captureBlock(139, 85, 178, 115, 0, block);
   const auto x = static_cast<float>(100 + state.range(0));
   for (auto _ : state) {
@@ -47,6 +37,13 @@ void BM_placePreparedBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(h.screen.surface().pixels.data());
   }
   state.SetLabel("x mod 4 = " + std::to_string(state.range(0)));
+}
+void BM_placeBlock(benchmark::State& state) {
+  placeFigure<std::vector<uint8_t>>(state);
+}
+BENCHMARK(BM_placeBlock)->DenseRange(0, 3);
+void BM_placePreparedBlock(benchmark::State& state) {
+  placeFigure<BlockStorage>(state);
 }
 BENCHMARK(BM_placePreparedBlock)->DenseRange(0, 3);
 

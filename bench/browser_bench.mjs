@@ -59,6 +59,51 @@ function browserCpuSeconds(root) {
   return { all: all / 100, page: page / 100 };  // USER_HZ
 }
 
+// The program's own object, kept when the page makes it, so that a key's taking can be timed: the
+// queue the page's key handler fills is emptied, one key a poll, by the program's reads.
+const kKeepModule = () => {
+  let make;
+  Object.defineProperty(window, "createTavro", {
+    configurable: true,
+    get: () => make,
+    set: (f) => { make = (m) => { window.tavroModule = m; return f(m); }; },
+  });
+};
+
+// Milliseconds from a key-down to the poll that takes it, for keys typed all over the refresh
+// period, hovering at the default speed.
+async function keyDelays(browser, url, count) {
+  const context = await browser.newContext();
+  await context.addInitScript(kKeepModule);
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitForState(page, "running");
+  await page.waitForTimeout(1000);
+  const delays = await page.evaluate(async (n) => {
+    const keys = window.tavroModule.tavroKeys;
+    let taken = null;
+    keys.shift = function () {
+      const key = Array.prototype.shift.call(this);
+      if (key !== undefined && taken === null) taken = performance.now();
+      return key;
+    };
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      await new Promise((r) => setTimeout(r, 37 + 1.3 * i));
+      taken = null;
+      const sent = performance.now();
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "p" }));
+      while (taken === null && performance.now() - sent < 2000) {
+        await new Promise((r) => setTimeout(r, 0));
+      }
+      out.push((taken ?? Infinity) - sent);
+    }
+    return out;
+  }, count);
+  await context.close();
+  return delays;
+}
+
 const server = await startServer();
 const browser = await startBrowser();
 const out = (name, value) => console.log(`${name} ${value}`);
@@ -141,6 +186,10 @@ try {
   out("hover.page_cpu_percent", median(pageCpu).toFixed(1));
   out("hover.browser_cpu_percent", median(browserCpu).toFixed(1));
   out("hover.passes_per_second", median(passRates).toFixed(0));
+
+  const delays = await keyDelays(browser, server.url, quick ? 5 : 20);
+  out("keys.delay_median_ms", median(delays).toFixed(2));
+  out("keys.delay_slowest_ms", Math.max(...delays).toFixed(2));
 } finally {
   await browser.close();
   await server.close();

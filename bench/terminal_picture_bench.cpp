@@ -1,5 +1,6 @@
-// The terminal's reduced picture worked out as the helicopter moves under the title: the rows
-// its placement changes, with the title's text shown as characters (1) and without (0).
+// The terminal's reduced picture (its frame taken, then its cells) worked out as the helicopter
+// moves under the title: the rows its placement changes, with the title's text shown as characters
+// (1) and without (0).
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
@@ -22,14 +23,15 @@ void BM_reducedPictureHelicopterMoving(benchmark::State& state) {
   const PictureLayout layout =
       layoutPicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
   std::vector<PictureCell> cells;
-  renderer.render(h.screen.surface(), layout, cells);
+  FrameMaker pictures;
+  renderer.render(pictures.take(h.screen.surface()), layout, cells);
   constexpr int kCopyInverted = static_cast<int>(BlockAction::copyInverted);
   float y = 60;
   for (auto _ : state) {
     y = y == 60 ? 62 : 60;  // up and down by 2 pixels, as q and a move it
     h.screen.placeBlock(30, y, frames.levelFrameA, kCopyInverted);
     h.screen.placeBlock(30, y, frames.levelFrameB, kCopyInverted);
-    benchmark::DoNotOptimize(renderer.render(h.screen.surface(), layout, cells));
+    benchmark::DoNotOptimize(renderer.render(pictures.take(h.screen.surface()), layout, cells));
   }
 }
 BENCHMARK(BM_reducedPictureHelicopterMoving)
@@ -50,12 +52,13 @@ void BM_reducedPictureAllRowsChanged(benchmark::State& state) {
           : PictureRenderer();
   const PictureLayout layout = layoutPicture(80, 25, true);
   std::vector<PictureCell> cells;
+  FrameMaker pictures;
   DisplaySurface& s = h.screen.surface();
   uint8_t flip = 0;
   for (auto _ : state) {
     flip ^= 1;
     for (int y = 7; y < 200; y += 8) setPixel(s, 319, y, flip);
-    benchmark::DoNotOptimize(renderer.render(s, layout, cells));
+    benchmark::DoNotOptimize(renderer.render(pictures.take(s), layout, cells));
   }
 }
 BENCHMARK(BM_reducedPictureAllRowsChanged)->ArgNames({"text"})->Arg(0)->Arg(1);

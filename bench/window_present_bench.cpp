@@ -23,6 +23,18 @@ std::vector<uint8_t> testIndices() {
   return indices;
 }
 
+Frame wholeFrame(const std::vector<uint8_t>& indices) {
+  Frame f;
+  f.width = 320;
+  f.height = 200;
+  f.indices = indices.data();
+  f.rgb = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+  f.whole = true;
+  f.changedRows = {{0, 200}};
+  f.changed = {0, 0, 320, 200};
+  return f;
+}
+
 // A window of `width` x `height` on the dummy driver and its surface presenter.
 struct DummyWindow {
   DummyWindow(int width, int height) {
@@ -49,9 +61,8 @@ void BM_windowWholePicture(benchmark::State& state) {
     return;
   }
   const std::vector<uint8_t> indices = testIndices();
-  const IndexedPicture picture{320, 200, indices.data(), {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(w.presenter->show(picture, {}, true, width, height));
+  const Frame picture = wholeFrame(indices);
+  for (auto _ : state) benchmark::DoNotOptimize(w.presenter->show(picture, width, height));
 }
 BENCHMARK(BM_windowWholePicture)
     ->ArgNames({"width", "height"})
@@ -65,11 +76,11 @@ void BM_windowNewDrawingArea(benchmark::State& state) {
     return;
   }
   const std::vector<uint8_t> indices = testIndices();
-  const IndexedPicture picture{320, 200, indices.data(), {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}};
+  const Frame picture = wholeFrame(indices);
   int width = 1440;
   for (auto _ : state) {
     width = width == 1440 ? 1441 : 1440;  // a different area: the scaling is laid out again
-    benchmark::DoNotOptimize(w.presenter->show(picture, {}, true, width, 1080));
+    benchmark::DoNotOptimize(w.presenter->show(picture, width, 1080));
   }
 }
 BENCHMARK(BM_windowNewDrawingArea);

@@ -4,26 +4,18 @@
 
 namespace tavro::place {
 
-// Start-up and title.
+// Start-up and title. Each frame is built at three places in a row: its screen cleared, its macro
+// drawn (the next place) and its block captured (the one after).
 inline constexpr int kHideKeyLine = 1;
 inline constexpr int kSetScreenMode = 2;
-inline constexpr int kClearForLevelA = 3;
-inline constexpr int kDrawLevelA = 4;
-inline constexpr int kCaptureLevelA = 5;
+inline constexpr int kClearForLevelA = 3;  // drawn at 4, captured at 5
 inline constexpr int kClearForLevelB = 6;
-inline constexpr int kDrawLevelB = 7;
-inline constexpr int kCaptureLevelB = 8;
 inline constexpr int kClearForTiltedA = 9;
-inline constexpr int kDrawTiltedA = 10;
-inline constexpr int kCaptureTiltedA = 11;
 inline constexpr int kClearForTiltedB = 12;
-inline constexpr int kDrawTiltedB = 13;
-inline constexpr int kCaptureTiltedB = 14;
 inline constexpr int kClearForTitle = 15;
 inline constexpr int kSetTitleColours = 16;
-inline constexpr int kPrintTitle =
-    17;  // the six lines: 17, 19, ..., 27; their line ends 18, ..., 28
-inline constexpr int kEndTitleLine = 18;
+// The six lines of the title: 17, 19, ..., 27, each line's end at the place after it.
+inline constexpr int kPrintTitle = 17;
 
 // Flight loop.
 inline constexpr int kStartState = 30;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfenv>
+#include <cstring>
 
+#include "pc/fault_flags.h"
 #include "pc/video_state.h"
 
 namespace tavro {
@@ -19,27 +22,6 @@ std::string gifError(int error) {
 constexpr unsigned kFrameCs = static_cast<unsigned>(kGifFramePeriod.count() / 10);
 constexpr unsigned kLongestCs = 65535;  // the delay field's 16 bits
 constexpr int kPixels = kScreenWidth * kScreenHeight;
-
-// The smallest rectangle holding every pixel where the two pictures differ; a single pixel when
-// they do not differ at all.
-struct Rectangle {
-  int left = 0, top = 0, width = 1, height = 1;
-};
-Rectangle changed(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to) {
-  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const auto i = static_cast<size_t>(y * kScreenWidth + x);
-      if (from[i] == to[i]) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
-}
 
 }  // namespace
 
@@ -70,9 +52,8 @@ void GifRecorder::start() {
   EGifSetGifVersion(gif_, true);
   std::array<GifColorType, 16> table{};
   for (size_t i = 0; i < table.size(); ++i) {
-    table[i] = {static_cast<GifByteType>(kColourRgb[i] >> 16),
-                static_cast<GifByteType>(kColourRgb[i] >> 8),
-                static_cast<GifByteType>(kColourRgb[i])};
+    const std::array<uint8_t, 3> c = rgbBytes(rgbOfColour(static_cast<uint8_t>(i)));
+    table[i] = {c[0], c[1], c[2]};
   }
   ColorMapObject* map = GifMakeMapObject(16, table.data());
   const bool described = EGifPutScreenDesc(gif_, kScreenWidth, kScreenHeight, 4, 0, map) == GIF_OK;
@@ -85,24 +66,43 @@ void GifRecorder::start() {
       EGifPutExtensionTrailer(gif_) != GIF_OK) {
     fail("the GIF cannot be encoded");
   }
-  canvas_.assign(kPixels, 0);
+  current_.assign(kPixels, 0);
+  next_.assign(kPixels, 0);
 }
 
-std::vector<uint8_t> GifRecorder::colours(const VideoState& surface) const {
-  const std::array<uint8_t, 4> shown = pictureColours(surface);
-  std::vector<uint8_t> out(kPixels);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      out[static_cast<size_t>(y * kScreenWidth + x)] = shown[pictureIndex(surface, x, y)];
+// The colour numbers of the frame's changed rows into next_; false when none differs from
+// current_, else `r` is the rectangle around every one that does.
+bool GifRecorder::compare(const Frame& frame, Rectangle& r) {
+  int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+  for (const RowSpan& span : frame.changedRows) {
+    for (int y = span.first; y < span.end; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y * kScreenWidth);
+      const uint8_t* in = frame.indices + at;
+      uint8_t* out = next_.data() + at;
+      for (int x = 0; x < kScreenWidth; ++x) out[x] = frame.colours[in[x]];
+      const uint8_t* was = current_.data() + at;
+      if (std::memcmp(out, was, kScreenWidth) == 0) continue;
+      int first = 0;
+      while (out[first] == was[first]) ++first;
+      int last = kScreenWidth - 1;
+      while (out[last] == was[last]) --last;
+      left = std::min(left, first);
+      right = std::max(right, last);
+      top = std::min(top, y);
+      bottom = y;
     }
   }
-  return out;
+  if (right < 0) {
+    r = {};
+    return false;
+  }
+  r = {left, top, right - left + 1, bottom - top + 1};
+  return true;
 }
 
-void GifRecorder::encode(const std::vector<uint8_t>& picture, unsigned delayCs) {
+void GifRecorder::encode(const std::vector<uint8_t>& picture, Rectangle changed, unsigned delayCs) {
   if (!ok()) return;
-  const Rectangle r =
-      framesInFile_ == 0 ? Rectangle{0, 0, kScreenWidth, kScreenHeight} : changed(canvas_, picture);
+  const Rectangle r = framesInFile_ == 0 ? Rectangle{0, 0, kScreenWidth, kScreenHeight} : changed;
   frameStart_ = static_cast<int64_t>(offset_);
   writing_ = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);  // a signal handler sees these first
@@ -124,7 +124,6 @@ void GifRecorder::encode(const std::vector<uint8_t>& picture, unsigned delayCs) 
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the frame is whole before this
   anyFrameWhole_ = 1;
   writing_ = 0;
-  canvas_ = picture;
   ++framesInFile_;
 }
 
@@ -138,26 +137,36 @@ void GifRecorder::frames(const VideoState& surface, uint64_t count) {
   if (!ok() || finished_ || count == 0) return;
   const bool fourColour = isFourColourMode(surface);
   if (!fourColour && !haveCurrent_) return;  // nothing to show yet
-  std::vector<uint8_t> picture = fourColour ? colours(surface) : current_;
+  // Only the rows whose pixels or colours changed are looked at.
+  const Frame* frame = fourColour ? &frames_.take(surface) : nullptr;
+  Rectangle changed;
+  const bool differs = frame != nullptr && (compare(*frame, changed) || !haveCurrent_);
   const uint64_t addCs = count * kFrameCs;
-  if (haveCurrent_ && picture == current_ && currentCs_ + addCs <= kLongestCs) {
+  if (haveCurrent_ && !differs && currentCs_ + addCs <= kLongestCs) {
     currentCs_ += static_cast<unsigned>(addCs);
     if (file_.seekable()) lengthen(currentCs_);
     return;
   }
   // A file that cannot be written over gets each frame once its length is known.
-  if (haveCurrent_ && !file_.seekable()) encode(current_, currentCs_);
-  current_ = std::move(picture);
+  if (haveCurrent_ && !file_.seekable()) encode(current_, currentChanged_, currentCs_);
+  if (frame != nullptr) {
+    for (const RowSpan& span : frame->changedRows) {
+      const auto from = next_.begin() + span.first * kScreenWidth;
+      std::copy(from, next_.begin() + span.end * kScreenWidth,
+                current_.begin() + span.first * kScreenWidth);
+    }
+  }
+  currentChanged_ = changed;
   haveCurrent_ = true;
   currentCs_ = static_cast<unsigned>(std::min<uint64_t>(addCs, kLongestCs));
-  if (file_.seekable()) encode(current_, currentCs_);
+  if (file_.seekable()) encode(current_, currentChanged_, currentCs_);
 }
 
 bool GifRecorder::finish(const VideoState* last) {
   if (finished_) return ok();
   if (last != nullptr && isFourColourMode(*last)) frames(*last, 1);
   finished_ = true;
-  if (haveCurrent_ && !file_.seekable()) encode(current_, currentCs_);
+  if (haveCurrent_ && !file_.seekable()) encode(current_, currentChanged_, currentCs_);
   if (gif_ != nullptr) {
     int error = 0;
     if (EGifCloseFile(gif_, &error) != GIF_OK) fail(gifError(error));
@@ -176,6 +185,13 @@ void GifRecorder::finishFromSignal() noexcept {
   if (anyFrameWhole_ == 0) return file_.discardFromSignal();
   static constexpr uint8_t kTrailer[] = {0x3B};
   file_.commitFromSignal(kTrailer, writing_ ? frameStart_ : -1);
+}
+
+void GifTimeline::record(const VideoState& surface, uint64_t count) {
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, fault::kAllFlags);
+  gif_.frames(surface, count);
+  std::fesetexceptflag(&flags, fault::kAllFlags);
 }
 
 }  // namespace tavro

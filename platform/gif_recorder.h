@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/video_state.h"
+#include "platform/frame.h"
 #include "platform/output_file.h"
 #include "platform/pacing.h"
 
@@ -49,9 +50,13 @@ class GifRecorder {
   uint64_t framesInFile() const { return framesInFile_; }
 
  private:
+  // A part of the picture: the smallest rectangle around what changed, one pixel when nothing did.
+  struct Rectangle {
+    int left = 0, top = 0, width = 1, height = 1;
+  };
   void start();
-  std::vector<uint8_t> colours(const VideoState& surface) const;
-  void encode(const std::vector<uint8_t>& picture, unsigned delayCs);
+  bool compare(const Frame& frame, Rectangle& r);
+  void encode(const std::vector<uint8_t>& picture, Rectangle changed, unsigned delayCs);
   void lengthen(unsigned delayCs);
   void fail(const std::string& why);
   static int output(GifFileType* gif, const uint8_t* bytes, int size);
@@ -64,8 +69,10 @@ class GifRecorder {
   volatile int64_t frameStart_ = 0;
   volatile sig_atomic_t anyFrameWhole_ = 0;  // a GIF reader takes a file only with an image in it
   bool finished_ = false;
-  std::vector<uint8_t> canvas_;   // colour numbers of the picture as the file shows it
-  std::vector<uint8_t> current_;  // the latest picture, written (seekable file) or held
+  FrameMaker frames_;
+  std::vector<uint8_t> current_;  // the latest picture in colour numbers, written or held
+  Rectangle currentChanged_;      // where it differs from the picture before it
+  std::vector<uint8_t> next_;     // the rows of the frame being compared
   bool haveCurrent_ = false;
   unsigned currentCs_ = 0;    // its length so far
   uint64_t delayOffset_ = 0;  // where its length is written in the file
@@ -83,15 +90,28 @@ class GifTimeline {
  public:
   explicit GifTimeline(GifRecorder& gif)
       : gif_(gif),
-        frames_(static_cast<double>(std::chrono::nanoseconds(kGifFramePeriod).count())) {}
+        frames_(static_cast<double>(std::chrono::nanoseconds(kGifFramePeriod).count())),
+        soonest_(frames_.period() * (1 - kMargin)) {}
   // The run stands at `ns` from its start, the surface as the last write left it.
   void at(double ns, const VideoState& surface) {
-    if (const uint64_t n = frames_.reached(ns)) gif_.frames(surface, n);
+    // Most writes fall well before the next moment: only those near or past it are counted.
+    if (ns < soonest_) return;
+    if (const uint64_t n = frames_.reached(ns)) {
+      record(surface, n);
+      soonest_ = frames_.latest() + frames_.period() * (1 - kMargin);
+    }
   }
 
  private:
+  // The recorder's work, whose effect on the floating-point flags never looks like the
+  // program's: it may run inside the program's own environment (tavro-replay's hooks).
+  void record(const VideoState& surface, uint64_t count);
+
+  // A millionth of a frame (20 ns) before the next moment, where rounding cannot yet reach it.
+  static constexpr double kMargin = 1e-6;
   GifRecorder& gif_;
   Moments frames_;
+  double soonest_;
 };
 
 }  // namespace tavro

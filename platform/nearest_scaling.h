@@ -10,4 +10,9 @@ namespace tavro {
 // Empty when `to` is not positive.
 std::vector<int> nearestSources(int from, int to);
 
+// The same scaling seen from the source: entry s is the first of the `to` pixels that shows
+// source pixel s or a later one, so source pixel s covers [entry s, entry s + 1); `from` + 1
+// entries.
+std::vector<int> nearestSpans(int from, int to);
+
 }  // namespace tavro

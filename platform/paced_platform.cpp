@@ -46,7 +46,8 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
     inputDue_ = false;
     const FpEnvironmentKept kept;
     readInput();
-    if (!hostRepeats()) repeat_.due(clock_->now(), queue_);
+    // The clock only for a held key: a replay reads input at every poll.
+    if (!hostRepeats() && repeat_.repeating()) repeat_.due(clock_->now(), queue_);
   }
   return keyLog_.took(queue_.pop(), pacer_.laggedBehind());
 }

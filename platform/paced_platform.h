@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frame.h"
 #include "platform/key_log.h"
 #include "platform/key_queue.h"
 #include "platform/key_repeat.h"
@@ -66,6 +67,9 @@ class PacedPlatform : public Platform {
                 std::unique_ptr<Clock> clock = std::make_unique<SteadyClock>());
 
   const VideoState* video() const { return video_; }
+  // The frames the backend draws: each taken tells what changed since the one taken before, so
+  // a backend takes one when it draws, and forgets the last when it could not show it.
+  FrameMaker& frames() { return frames_; }
   KeyQueue& keyQueue() { return queue_; }
   // Keys from a host that reports releases. With the PC's repeat (the default) a held key repeats
   // from here, on the clock, and the backend drops the host's own repeats; with the host's, each
@@ -118,6 +122,7 @@ class PacedPlatform : public Platform {
   RepeatSetting repeatSetting_ = RepeatSetting::pc;
   KeyRepeat repeat_;
   const VideoState* video_ = nullptr;
+  FrameMaker frames_;
   bool taken_ = false;
   LiveRecording* recording_ = nullptr;
   KeyLog keyLog_;

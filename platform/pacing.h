@@ -127,9 +127,11 @@ class Pacer {
   // as it stands after this write is what that refresh shows, and the pacer has waited until the
   // refresh's moment (unpaced: true at most once a refresh period of the clock). Between
   // refreshes it neither reads the clock nor sleeps.
-  bool written(std::size_t bytes) { return spend(emulated_.written(bytes)); }
+  bool written(std::size_t bytes) {
+    return paced_ ? spent(emulated_.written(bytes)) : unpacedCall();
+  }
   // A poll of the keyboard; true as for `written`.
-  bool polled() { return spend(emulated_.polled()); }
+  bool polled() { return paced_ ? spent(emulated_.polled()) : unpacedCall(); }
 
   // Whether anybody sees the display: while not, the pacer wakes only every
   // kRefreshesPerUnseenWake-th refresh.
@@ -155,10 +157,8 @@ class Pacer {
   }
 
  private:
-  bool spend(double emulatedNs) {
-    if (paced_) return refreshes_.mayReach(emulatedNs) && refreshReached();
-    return --untilClockLook_ == 0 && clockLooked();
-  }
+  bool spent(double emulatedNs) { return refreshes_.mayReach(emulatedNs) && refreshReached(); }
+  bool unpacedCall() { return --untilClockLook_ == 0 && clockLooked(); }
   bool refreshReached();
   bool clockLooked();
   double elapsedNs();

@@ -47,24 +47,4 @@ void TextScreen::write(std::string_view text) {
   }
 }
 
-void TextScreen::draw(const GlyphSet& glyphs, std::vector<uint8_t>& rgba) const {
-  const int width = pixelWidth();
-  rgba.assign(static_cast<std::size_t>(width * pixelHeight() * 4), 0);
-  const uint32_t ink = kColourRgb[kAttribute & 15];
-  const uint32_t paper = kColourRgb[kAttribute >> 4];
-  for (int y = 0; y < pixelHeight(); ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Glyph& g = glyphs.glyph[codeAt(y / kCellPixels, x / kCellPixels)];
-      const bool on =
-          ((g[static_cast<std::size_t>(y % kCellPixels)] >> (7 - x % kCellPixels)) & 1) != 0;
-      const uint32_t rgb = on ? ink : paper;
-      uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
-      p[0] = static_cast<uint8_t>(rgb >> 16);
-      p[1] = static_cast<uint8_t>(rgb >> 8);
-      p[2] = static_cast<uint8_t>(rgb);
-      p[3] = 255;
-    }
-  }
-}
-
 }  // namespace tavro

@@ -1,7 +1,8 @@
 // The text screen of a text mode as the PC keeps it: columns x 25 cells of a character and its
 // attribute, written like the BIOS's teletype output (carriage return, line feed, backspace,
-// bell; wrap at the right edge, scroll at the bottom), drawn with the PC's glyphs. A backend
-// that draws its own picture (the browser) shows the error report on it, as the PC did.
+// bell; wrap at the right edge, scroll at the bottom), drawn with the PC's glyphs (as a frame:
+// platform/frame.h). A backend that draws its own picture (the browser) shows the error report on
+// it, as the PC did.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +33,6 @@ class TextScreen {
   }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
-
-  // The picture: pixelWidth() x pixelHeight() pixels as RGBA bytes, row by row.
-  void draw(const GlyphSet& glyphs, std::vector<uint8_t>& rgba) const;
 
  private:
   void lineFeed();

@@ -1,4 +1,5 @@
-// The BlockBuffer format and the placement actions.
+// The format of a captured block, as the caller keeps it in storage of its own (a span of bytes:
+// the flight program's FrameStorage), and the placement actions.
 #pragma once
 
 #include <cstddef>

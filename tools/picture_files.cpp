@@ -2,20 +2,28 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "platform/frame.h"
 #include "platform/output_file.h"
 
 namespace tavro {
+namespace {
+
+const Frame& fourColourFrame(const VideoState& surface, FrameMaker& frames) {
+  // The files hold 320 x 200 pixels of four colours in every mode.
+  VideoState fourColour = surface;
+  if (!isFourColourMode(fourColour)) fourColour.adapterMode = adapter::kGraphics320;
+  return frames.take(fourColour);
+}
+
+}  // namespace
 
 std::vector<uint8_t> pixelIndices(const VideoState& surface) {
-  std::vector<uint8_t> out(static_cast<size_t>(kScreenWidth * kScreenHeight));
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      out[static_cast<size_t>(y * kScreenWidth + x)] = pixelAt(surface, x, y);
-    }
-  }
-  return out;
+  FrameMaker frames;
+  const Frame& frame = fourColourFrame(surface, frames);
+  return {frame.indices, frame.indices + kScreenWidth * kScreenHeight};
 }
 
 std::optional<std::string> writePictureDump(const VideoState& surface, const std::string& path) {
@@ -28,14 +36,13 @@ std::optional<std::string> writePictureDump(const VideoState& surface, const std
 }
 
 std::optional<std::string> writePicturePng(const VideoState& surface, const std::string& path) {
-  const std::array<uint8_t, 4> colours = shownColours(surface);
-  const std::vector<uint8_t> indices = pixelIndices(surface);
-  std::vector<uint8_t> rgb(indices.size() * 3);
-  for (size_t i = 0; i < indices.size(); ++i) {
-    const uint32_t c = kColourRgb[colours[indices[i]]];
-    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(c);
+  FrameMaker frames;
+  const Frame& frame = fourColourFrame(surface, frames);
+  const std::size_t pixels = static_cast<std::size_t>(kScreenWidth * kScreenHeight);
+  std::vector<uint8_t> rgb(pixels * 3);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::array<uint8_t, 3> c = rgbBytes(frame.rgb[frame.indices[i]]);
+    std::copy(c.begin(), c.end(), rgb.begin() + static_cast<std::ptrdiff_t>(3 * i));
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

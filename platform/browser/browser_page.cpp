@@ -140,6 +140,10 @@ EM_JS(void, tavro_js_next_frame, (), {
   Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => callUserCallback(wakeUp)));
 });
 
+EM_JS(int, tavro_js_hidden, (), {
+  return document.hidden ? 1 : 0;
+});
+
 EM_JS(void, tavro_js_yield, (), {
   // A message comes back at once, where a timer would wait at least 4 ms. In a hidden tab the
   // run waits for the next frame, which comes when the tab is shown again: held still, as a
@@ -159,11 +163,6 @@ EM_JS(void, tavro_js_yield, (), {
 }  // namespace
 
 namespace tavro::page {
-namespace {
-// A frame of a 60 Hz display.
-constexpr double kFrameMs = 1000.0 / 60;
-}  // namespace
-
 std::string query() {
   char* text = tavro_js_query();
   std::string out = text;
@@ -224,12 +223,14 @@ Choice takeChoice() {
 }
 
 void sleepFor(double ms) {
-  // A short wait ends at the browser's next frame, a long one after its time: the browser wakes
-  // the program about as often as it draws, and the pacer catches up on what the frame cost.
-  if (ms < kFrameMs) {
+  // The pacer sleeps once a refresh, until the refresh's moment, and a timer wakes it then (a
+  // frame's wait would end anywhere in the refresh period, and keys would wait longer). A hidden
+  // page waits for its next frame instead, which does not come until it is seen again: the run
+  // pauses while nobody can see it.
+  if (tavro_js_hidden() != 0) {
     tavro_js_next_frame();
   } else {
-    emscripten_sleep(static_cast<unsigned>(ms + 0.5));
+    emscripten_sleep(static_cast<unsigned>(ms));  // timers fire late rather than early
   }
 }
 

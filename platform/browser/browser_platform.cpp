@@ -44,7 +44,7 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
 }
 
 void BrowserPlatform::takeDisplay() {
-  lastPicture_.clear();  // the first picture is drawn whole
+  frames().forget();  // the first picture is drawn whole
 }
 
 void BrowserPlatform::giveDisplayBack() {
@@ -169,49 +169,33 @@ void BrowserPlatform::showPlayed() {
 }
 
 void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {
-  const std::array<uint8_t, 4> colours = pictureColours(s);
-  const int width = pictureWidth(s);
-  const std::size_t rgbaBytes = static_cast<std::size_t>(width * kScreenHeight * 4);
   page::setPasses(polls());
-  // The rows that differ from the picture shown last; all of them after a change of colours or
-  // of size.
-  int first = 0;
-  int last = kScreenHeight - 1;
-  if (!whole && lastPicture_.size() == kPixelBytes && colours == lastColours_ &&
-      rgba_.size() == rgbaBytes) {
-    const auto rowDiffers = [&](int y) {
-      const std::size_t at = static_cast<std::size_t>(y * kBytesPerRow);
-      return std::memcmp(lastPicture_.data() + at, s.pixels.data() + at, kBytesPerRow) != 0;
-    };
-    while (first < kScreenHeight && !rowDiffers(first)) ++first;
-    if (first == kScreenHeight) return;  // unchanged
-    while (!rowDiffers(last)) --last;
-  }
-  lastPicture_.assign(s.pixels.begin(), s.pixels.begin() + kPixelBytes);
-  lastColours_ = colours;
-
-  rgba_.resize(rgbaBytes);
-  std::array<std::array<uint8_t, 4>, 4> rgba{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const uint32_t rgb = kColourRgb[colours[i] & 15u];
-    rgba[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-               static_cast<uint8_t>(rgb), 255};
-  }
-  for (int y = first; y <= last; ++y) {
-    uint8_t* out = rgba_.data() + static_cast<std::size_t>(y * width * 4);
-    for (int x = 0; x < width; ++x, out += 4) {
-      std::memcpy(out, rgba[pictureIndex(s, x, y)].data(), 4);
-    }
-  }
-  page::showPicture(rgba_.data(), width, kScreenHeight, first, last);
+  if (whole) frames().forget();
+  const Frame& frame = frames().take(s);
+  if (frame.unchanged()) return;
+  showFrame(frame);
 }
 
 void BrowserPlatform::showTextScreen() {
-  text_.draw(glyphs(), rgba_);
-  lastPicture_.clear();  // the next graphics picture is drawn whole
-  page::showPicture(rgba_.data(), text_.pixelWidth(), text_.pixelHeight(), 0,
-                    text_.pixelHeight() - 1);
+  showFrame(frames().take(text_, glyphs()));
   page::setPasses(polls());
+}
+
+// The rows of the frame that changed, as RGBA; the page is handed them all at once.
+void BrowserPlatform::showFrame(const Frame& frame) {
+  const int first = frame.changedRows.front().first;
+  const int last = frame.changedRows.back().end - 1;
+  rgba_.resize(static_cast<std::size_t>(frame.width * frame.height * 4));
+  std::array<std::array<uint8_t, 4>, 4> rgba{};
+  for (std::size_t i = 0; i < rgba.size(); ++i) {
+    const std::array<uint8_t, 3> c = rgbBytes(frame.rgb[i]);
+    rgba[i] = {c[0], c[1], c[2], 255};
+  }
+  const std::size_t from = static_cast<std::size_t>(first * frame.width);
+  const std::size_t to = static_cast<std::size_t>((last + 1) * frame.width);
+  for (std::size_t i = from; i < to; ++i)
+    std::memcpy(&rgba_[4 * i], rgba[frame.indices[i]].data(), 4);
+  page::showPicture(rgba_.data(), frame.width, frame.height, first, last);
 }
 
 }  // namespace tavro

@@ -52,6 +52,7 @@ class BrowserPlatform final : public PacedPlatform {
 
   void drawPicture(const VideoState& video, bool whole);
   void showTextScreen();
+  void showFrame(const Frame& frame);
   void showPlayed();
   // Holds the run inside this poll with the picture as it stands and the link to it, until the
   // person flies on (true when from a stop) or asks to fly again (throws RunAgain).
@@ -67,8 +68,6 @@ class BrowserPlatform final : public PacedPlatform {
   bool choiceDue_ = true;  // the page's buttons are looked at once a refresh
   TextScreen text_;
   std::vector<uint8_t> rgba_;
-  std::vector<uint8_t> lastPicture_;
-  std::array<uint8_t, 4> lastColours_{};
 };
 
 }  // namespace tavro

@@ -9,6 +9,8 @@ namespace tavro {
 
 void GifRecorder::frames(const VideoState&, uint64_t) {}
 
+void GifTimeline::record(const VideoState&, uint64_t) {}
+
 bool LiveRecording::finish() {
   return true;
 }

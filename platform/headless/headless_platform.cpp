@@ -4,7 +4,6 @@
 #include <cfenv>
 
 #include "pc/fault_flags.h"
-#include "platform/fp_environment.h"
 
 namespace tavro {
 
@@ -21,18 +20,12 @@ void HeadlessPlatform::switchMode(uint8_t adapterMode) {
 
 void HeadlessPlatform::surfaceWritten(std::size_t bytes) {
   bytesWritten_ += bytes;
-  if (options_.onWritten && surface_) {
-    const FpEnvironmentKept kept;
-    options_.onWritten(bytes, *surface_);
-  }
+  if (options_.onWritten && surface_) options_.onWritten(bytes, *surface_);
 }
 
 std::optional<KeyPress> HeadlessPlatform::takeKey() {
   const uint64_t pass = ++passes_;
-  if (options_.onPolled && surface_) {
-    const FpEnvironmentKept kept;
-    options_.onPolled(*surface_);
-  }
+  if (options_.onPolled && surface_) options_.onPolled(*surface_);
   keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
   auto& snaps = options_.snapshotPasses;
   if (nextSnapshot_ < snaps.size() && snaps[nextSnapshot_] <= pass) {

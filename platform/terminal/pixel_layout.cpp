@@ -40,27 +40,4 @@ PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& g) {
   return l;
 }
 
-PixelRect changedRect(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width) {
-  PixelRect r{width, 0, 0, 0};
-  if (a.size() != b.size() || width <= 0) return {0, 0, 0, 0};
-  const int height = static_cast<int>(a.size()) / width;
-  bool any = false;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* pa = a.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    const uint8_t* pb = b.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    if (std::equal(pa, pa + width, pb)) continue;
-    if (!any) r.top = y;
-    any = true;
-    r.bottom = y + 1;
-    int x = 0;
-    while (pa[x] == pb[x]) ++x;
-    r.left = std::min(r.left, x);
-    int e = width - 1;
-    while (pa[e] == pb[e]) --e;
-    r.right = std::max(r.right, e + 1);
-  }
-  if (!any) return {0, 0, 0, 0};
-  return r;
-}
-
 }  // namespace tavro

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/terminal/terminal_capabilities.h"
 
@@ -26,18 +25,5 @@ struct PixelLayout {
 // scales it itself: the cells whose shape is nearest 4:3. Sixel is scaled here to any size in
 // pixels. Nothing is shown (width 0) where not one row is left above the last.
 PixelLayout layoutPixels(int columns, int rows, const TerminalGraphics& graphics);
-
-// A rectangle of pixels, the right and bottom edges excluded.
-struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool empty() const { return right <= left || bottom <= top; }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
-
-// The rectangle around the pixels in which `a` and `b` (`width` pixels a row, as many) differ.
-PixelRect changedRect(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width);
 
 }  // namespace tavro

@@ -18,34 +18,20 @@ std::string cursorTo(int column, int row) {
 PixelPicture::PixelPicture(const TerminalGraphics& graphics, int columns, int rows)
     : graphics_(graphics), layout_(layoutPixels(columns, rows, graphics)) {}
 
-std::string PixelPicture::update(const VideoState& s) {
-  if (!layout_.shown() || !isGraphicsMode(s)) return std::string();
-  const int width = pictureWidth(s);
-  std::vector<uint8_t> now(static_cast<std::size_t>(width * kScreenHeight));
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < width; ++x) {
-      now[static_cast<std::size_t>(y * width + x)] = pictureIndex(s, x, y);
-    }
-  }
-  const std::array<uint8_t, 4> colours = pictureColours(s);
-  const std::size_t count = s.adapterMode == adapter::kGraphics640 ? 2 : 4;
-  std::vector<uint32_t> rgb;
-  for (std::size_t i = 0; i < count; ++i) rgb.push_back(kColourRgb[colours[i] & 15]);
-  const bool all = !sent_ || width != width_ || rgb != rgb_;
-  PixelRect changed;
-  if (!all) {
-    changed = changedRect(shown_, now, width);
-    if (changed.empty()) return std::string();
-  }
-  shown_ = std::move(now);
-  width_ = width;
-  rgb_ = rgb;
+std::string PixelPicture::update(const Frame& frame) {
+  if (!layout_.shown()) return std::string();
+  const bool all = !sent_ || frame.whole || frame.width != width_;
+  if (!all && frame.unchanged()) return std::string();
+  frame_ = &frame;
+  width_ = frame.width;
+  rgb_.assign(frame.rgb.begin(), frame.rgb.begin() + frame.colourCount);
   if (all || (graphics_.protocol == GraphicsProtocol::kitty && !graphics_.kittyFrameEdits)) {
-    sourceX_ = nearestSources(width, layout_.width);
-    sourceY_ = nearestSources(kScreenHeight, layout_.height);
+    sourceX_ = nearestSources(frame.width, layout_.width);
+    sourceY_ = nearestSources(frame.height, layout_.height);
   }
-  std::string body = all ? whole(rgb) : part(changed, rgb);
+  std::string body = all ? whole() : part(frame.changed);
   sent_ = true;
+  frame_ = nullptr;
   if (body.empty() || !graphics_.synchronizedOutput) return body;
   return "\x1b[?2026h" + body + "\x1b[?2026l";
 }
@@ -55,24 +41,24 @@ std::string PixelPicture::remove() const {
   return std::string();
 }
 
-std::string PixelPicture::whole(const std::vector<uint32_t>& rgb) {
+std::string PixelPicture::whole() {
   if (graphics_.protocol == GraphicsProtocol::kitty) {
     std::string out = sent_ ? kittyDelete() : std::string();
     out += cursorTo(layout_.column, layout_.row);
-    out += kittyPlace(indexedPng(shown_.data(), width_, kScreenHeight, width_, rgb),
+    out += kittyPlace(indexedPng(frame_->indices, width_, frame_->height, width_, rgb_),
                       layout_.columns, layout_.rows);
     return out;
   }
-  return sixelAt(layout_.column, layout_.row, 0, 0, layout_.width, layout_.height, rgb);
+  return sixelAt(layout_.column, layout_.row, 0, 0, layout_.width, layout_.height);
 }
 
-std::string PixelPicture::part(const PixelRect& changed, const std::vector<uint32_t>& rgb) {
+std::string PixelPicture::part(const PixelRect& changed) {
   if (graphics_.protocol == GraphicsProtocol::kitty) {
-    if (!graphics_.kittyFrameEdits) return whole(rgb);
+    if (!graphics_.kittyFrameEdits) return whole();
     const int w = changed.right - changed.left;
     const int h = changed.bottom - changed.top;
-    const uint8_t* first = shown_.data() + changed.top * width_ + changed.left;
-    return kittyFrameEdit(indexedPng(first, w, h, width_, rgb), changed.left, changed.top);
+    const uint8_t* first = frame_->indices + changed.top * width_ + changed.left;
+    return kittyFrameEdit(indexedPng(first, w, h, width_, rgb_), changed.left, changed.top);
   }
   // The shown pixels whose source lies in the change, widened to whole cells.
   const auto firstShown = [](const std::vector<int>& sources, int from) {
@@ -88,20 +74,20 @@ std::string PixelPicture::part(const PixelRect& changed, const std::vector<uint3
   const int bottom =
       std::min(layout_.height, (firstShown(sourceY_, changed.bottom) + ch - 1) / ch * ch);
   if (right <= left || bottom <= top) return std::string();
-  return sixelAt(layout_.column + left / cw, layout_.row + top / ch, left, top, right, bottom, rgb);
+  return sixelAt(layout_.column + left / cw, layout_.row + top / ch, left, top, right, bottom);
 }
 
 std::string PixelPicture::sixelAt(int cellColumn, int cellRow, int left, int top, int right,
-                                  int bottom, const std::vector<uint32_t>& rgb) {
+                                  int bottom) {
   const int w = right - left;
   const int h = bottom - top;
   scaled_.resize(static_cast<std::size_t>(w * h));
   for (int y = 0; y < h; ++y) {
-    const uint8_t* source = shown_.data() + sourceY_[static_cast<std::size_t>(top + y)] * width_;
+    const uint8_t* source = frame_->indices + sourceY_[static_cast<std::size_t>(top + y)] * width_;
     uint8_t* out = scaled_.data() + static_cast<std::ptrdiff_t>(y) * w;
     for (int x = 0; x < w; ++x) out[x] = source[sourceX_[static_cast<std::size_t>(left + x)]];
   }
-  const std::string image = sixelImage(scaled_.data(), w, h, rgb);
+  const std::string image = sixelImage(scaled_.data(), w, h, rgb_);
   if (image.empty()) return image;
   return cursorTo(cellColumn, cellRow) + image;
 }

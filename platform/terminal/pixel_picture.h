@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/video_state.h"
+#include "platform/frame.h"
 #include "platform/terminal/pixel_layout.h"
 #include "platform/terminal/terminal_capabilities.h"
 
@@ -25,26 +25,25 @@ class PixelPicture {
   const PixelLayout& layout() const { return layout_; }
   const TerminalGraphics& graphics() const { return graphics_; }
 
-  // What makes the terminal show the surface's picture (a graphics mode): all of it the first
-  // time, else the rectangle that changed (sixel: on whole cells); empty when nothing did.
-  // Kitty without frame edits gets the whole picture again.
-  std::string update(const VideoState& s);
+  // What makes the terminal show the frame: all of it the first time or when the frame is whole,
+  // else the rectangle that changed (sixel: on whole cells); empty when nothing did. Kitty
+  // without frame edits gets the whole picture again.
+  std::string update(const Frame& frame);
 
   // What removes the picture and frees the terminal's copy (kitty); empty for sixel, whose
   // pixels a cleared screen takes away.
   std::string remove() const;
 
  private:
-  std::string whole(const std::vector<uint32_t>& rgb);
-  std::string part(const PixelRect& changed, const std::vector<uint32_t>& rgb);
-  std::string sixelAt(int cellColumn, int cellRow, int left, int top, int right, int bottom,
-                      const std::vector<uint32_t>& rgb);
+  std::string whole();
+  std::string part(const PixelRect& changed);
+  std::string sixelAt(int cellColumn, int cellRow, int left, int top, int right, int bottom);
 
   TerminalGraphics graphics_;
   PixelLayout layout_;
-  std::vector<uint8_t> shown_;  // the indices last sent, as wide as the picture
-  int width_ = 0;               // of the picture last sent
-  std::vector<uint32_t> rgb_;   // its colours
+  const Frame* frame_ = nullptr;  // during update
+  int width_ = 0;                 // of the picture last sent
+  std::vector<uint32_t> rgb_;     // its colours
   bool sent_ = false;
   std::vector<int> sourceX_;  // sixel: the picture's pixel under each shown pixel
   std::vector<int> sourceY_;

@@ -103,9 +103,10 @@ TerminalGraphics chooseGraphics(const TerminalAnswers& given, const TerminalSize
   }
   g.tmuxPassthrough = multiplexer == Multiplexer::tmux && g.protocol != GraphicsProtocol::cells;
   if (!cellKnown) {
-    // Only the shape matters to kitty; a forced sixel is drawn at this guess.
-    g.cellWidth = 10;
-    g.cellHeight = 20;
+    // Only the shape matters to kitty; a forced sixel is drawn at this guess, which a terminal of
+    // thousands of cells holds to a real screen too.
+    g.cellWidth = std::min(10, kMostPixels / std::max(window.columns, 1));
+    g.cellHeight = std::min(20, kMostPixels / std::max(window.rows, 1));
   }
   if (g.protocol == GraphicsProtocol::sixel) {
     g.mostWidth = answers.sixelMostWidth > 0 ? answers.sixelMostWidth : kDefaultSixelMost;
@@ -139,10 +140,9 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
-// Sends `queries` and reads until `reader` is complete or `end`; the leftover is added to
-// `leftover`.
+// Sends `queries` and reads until `reader` is complete or `end`.
 void ask(int in, int out, std::string_view queries, AnswerReader& reader,
-         std::chrono::steady_clock::time_point end, std::string& leftover) {
+         std::chrono::steady_clock::time_point end) {
   using Clock = std::chrono::steady_clock;
   writeAll(out, queries);
   while (!reader.complete()) {
@@ -158,7 +158,6 @@ void ask(int in, int out, std::string_view queries, AnswerReader& reader,
     if (n <= 0) break;
     reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  leftover += reader.takeLeftover();
 }
 
 }  // namespace
@@ -171,10 +170,20 @@ QueryResult queryTerminal(int in, int out, std::chrono::milliseconds timeout,
   std::string queries(multiplexer == Multiplexer::none ? kQueryBurst : kMultiplexerBurst);
   if (tmuxOuter) queries += tmuxOuterQueries();
   AnswerReader reader(tmuxOuter ? 2 : 1);
-  ask(in, out, queries, reader, Clock::now() + timeout, r.leftover);
+  ask(in, out, queries, reader, Clock::now() + timeout);
+  r.leftover = reader.takeLeftover();
   r.complete = reader.complete();
   r.answers = reader.answers();
   if (tmuxOuter) r.outer = reader.outerAnswers();
+  if (tmuxOuter && !r.complete && r.answers.deviceAttributesSeen) {
+    // tmux drops what passes through while it draws a pane anew (as it does when it has just
+    // started with the program): asked once more.
+    AnswerReader again;
+    ask(in, out, tmuxOuterQueries(), again, Clock::now() + kOuterAnswerTimeout);
+    r.leftover += again.takeLeftover();
+    r.complete = again.complete();
+    r.outer = again.answers();
+  }
   // The largest sixel picture, of a terminal that said sixel, and of it alone.
   TerminalAnswers* drawing = tmuxOuter ? &*r.outer : &r.answers;
   if (r.complete && drawing->sixel() && (multiplexer == Multiplexer::none || tmuxOuter)) {
@@ -182,7 +191,8 @@ QueryResult queryTerminal(int in, int out, std::chrono::milliseconds timeout,
     ask(in, out,
         tmuxOuter ? tmuxPassthrough("\x1b[?2;1;0S") + tmuxPassthrough("\x1b[c")
                   : std::string(kSixelQuery),
-        sixel, Clock::now() + timeout, r.leftover);
+        sixel, Clock::now() + timeout);
+    r.leftover += sixel.takeLeftover();
     r.complete = sixel.complete();
     if (sixel.answers().sixelMostWidth > 0) {
       drawing->sixelMostWidth = sixel.answers().sixelMostWidth;

@@ -28,6 +28,10 @@ GraphicsSetting parseGraphicsSetting(const char* value);
 // The longest wait for the burst's answers: a terminal that has not answered DA1 by then will
 // not; a local terminal answers within a millisecond, kitty within about 100 ms the first time.
 inline constexpr std::chrono::milliseconds kAnswerTimeout{300};
+// Inside tmux, where the terminal outside did not answer through the passthrough, it is asked
+// once more and its answers awaited as long as this; where they do not come then either (the
+// passthrough is off), it is not asked again.
+inline constexpr std::chrono::milliseconds kOuterAnswerTimeout{500};
 
 // The largest sixel picture where the terminal does not say: xterm's default limit.
 inline constexpr int kDefaultSixelMost = 1000;

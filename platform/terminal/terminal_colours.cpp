@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "pc/video_state.h"
-
 namespace tavro {
 namespace {
 
@@ -44,28 +42,19 @@ int nearestPaletteEntry(uint32_t rgb) {
   return best;
 }
 
-std::array<int, 16> terminalColours(int colours) {
-  std::array<int, 16> out{};
-  for (size_t i = 0; i < 16; ++i) {
-    if (colours >= kDirectColours) {
-      // Numbers below 256 may still be palette entries there (xterm-direct256 keeps 256, the
-      // others 8 or 16): black and blue get green 1 of 255, which no eye sees, to stay RGB.
-      out[i] = static_cast<int>(kColourRgb[i] < 0x100 ? kColourRgb[i] | 0x100 : kColourRgb[i]);
-    } else if (colours >= 256) {
-      out[i] = nearestPaletteEntry(kColourRgb[i]);
-    } else if (colours >= 16) {
-      out[i] = kAnsiOf[i];
-    } else if (colours >= 8) {
-      out[i] = kAnsiOf[i] % 8;
-    } else {
-      out[i] = -1;
-    }
+int terminalColour(uint8_t colour, uint32_t rgb, int colours) {
+  if (colours >= kDirectColours) {
+    // Numbers below 256 may still be palette entries there (xterm-direct256 keeps 256, the
+    // others 8 or 16): black and blue get green 1 of 255, which no eye sees, to stay RGB.
+    return static_cast<int>(rgb < 0x100 ? rgb | 0x100 : rgb);
   }
-  return out;
+  if (colours >= 256) return nearestPaletteEntry(rgb);
+  if (colours >= 16) return kAnsiOf[colour & 15u];
+  if (colours >= 8) return kAnsiOf[colour & 15u] % 8;
+  return -1;
 }
 
-bool isLightColour(uint8_t colour) {
-  const uint32_t rgb = kColourRgb[colour & 15u];
+bool isLightColour(uint32_t rgb) {
   const unsigned luma = 299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF);
   return luma >= 1000 * 128;
 }

@@ -16,13 +16,13 @@ int nearestPaletteEntry(uint32_t rgb);
 // RGB) reports: its colour numbers are 0xRRGGBB.
 inline constexpr int kDirectColours = 1 << 24;
 
-// The terminal colour number that shows each of the sixteen colours, for a terminal with
-// `colours` colours (ncurses' COLORS): the colours themselves in a direct-colour terminal, the
-// nearest fixed entries with 256 or more, the ANSI colours with 16 (8: the dark ones for the
-// bright). Empty (all -1) with fewer than 8.
-std::array<int, 16> terminalColours(int colours);
+// The terminal colour number that shows colour `colour` (0..15), whose RGB is `rgb`, in a
+// terminal with `colours` colours (ncurses' COLORS): the RGB itself in a direct-colour terminal,
+// the nearest fixed entry with 256 or more, the ANSI colour with 16 (8: the dark one for a
+// bright one); -1 with fewer than 8.
+int terminalColour(uint8_t colour, uint32_t rgb, int colours);
 
-// Whether a colour is light, for a terminal without colours.
-bool isLightColour(uint8_t colour);
+// Whether a colour (0xRRGGBB) is light, for a terminal without colours.
+bool isLightColour(uint32_t rgb);
 
 }  // namespace tavro

@@ -416,6 +416,14 @@ void TerminalInputTokenizer::ss3(uint8_t b, std::vector<TerminalInput>& out) {
 
 void TerminalInputTokenizer::endCsi(uint8_t final, std::vector<TerminalInput>& out) {
   if (kittyKey(final, out)) return;
+  if (final == 'O' && params_.empty()) {
+    // Focus out (mode 1004): whatever was held came up.
+    TerminalInput lost = TerminalInput::keyCode(0);
+    lost.event = KeyEventKind::releaseAll;
+    out.push_back(lost);
+    alt_ = false;
+    return;
+  }
   const std::optional<std::vector<unsigned>> p = numbers(params_);
   if (!p || p->size() > 2) return;  // a report, or no key's
   uint8_t modifiers = 0;
@@ -622,7 +630,11 @@ void TerminalInputReader::take(std::string_view bytes, std::vector<KeyEvent>& ou
     openSince_.reset();
   }
   for (const TerminalInput& in : inputs_) {
-    if (const std::optional<KeyPress> key = terminalKey(in, false)) out.push_back({*key, in.event});
+    if (in.event == KeyEventKind::releaseAll) {
+      out.push_back({KeyPress{}, in.event});
+    } else if (const std::optional<KeyPress> key = terminalKey(in, false)) {
+      out.push_back({*key, in.event});
+    }
   }
   inputs_.clear();
 }
@@ -631,7 +643,7 @@ void TerminalInputReader::take(std::string_view bytes, KeyQueue& out, Clock::tim
   std::vector<KeyEvent> events;
   take(bytes, events, now);
   for (const KeyEvent& e : events) {
-    if (e.kind != KeyEventKind::release) out.push(e.key);
+    if (e.kind == KeyEventKind::press || e.kind == KeyEventKind::repeat) out.push(e.key);
   }
 }
 

@@ -12,7 +12,8 @@ namespace tavro {
 
 // What happened to the key: kitty's keyboard protocol tells presses, the terminal's own repeats
 // and releases apart; every other terminal sends presses (its repeats among them) only.
-enum class KeyEventKind : uint8_t { press, repeat, release };
+// `releaseAll`: the terminal lost the keyboard's focus, and every key held came up with it.
+enum class KeyEventKind : uint8_t { press, repeat, release, releaseAll };
 
 // One result of get_wch.
 struct TerminalInput {

@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_picture.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tavro {
 
@@ -33,8 +32,8 @@ PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   return l;
 }
 
-void PictureRenderer::countBlockRow(const VideoState& s, int by) {
-  const int w = pictureWidth(s);
+void PictureRenderer::countBlockRow(const Frame& f, int by) {
+  const int w = f.width;
   const int y0 = by * kScreenHeight / blocksDown_;
   const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
   for (int bx = 0; bx < blocksAcross_; ++bx) {
@@ -42,7 +41,7 @@ void PictureRenderer::countBlockRow(const VideoState& s, int by) {
     const int x1 = std::max((bx + 1) * w / blocksAcross_, x0 + 1);
     Counts c{};
     for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) ++c[pictureIndex(s, x, y)];
+      for (int x = x0; x < x1; ++x) ++c[f.at(x, y)];
     }
     counts_[static_cast<size_t>(by * blocksAcross_ + bx)] = c;
   }
@@ -79,8 +78,8 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
   return best;
 }
 
-void PictureRenderer::placeOnTextGrid(const VideoState& s) {
-  showsText_ = !glyphs_.empty() && isFourColourMode(s);
+void PictureRenderer::placeOnTextGrid(const Frame& f) {
+  showsText_ = !glyphs_.empty() && f.colourCount == 4 && f.width == kScreenWidth;
   textColumnOf_.clear();
   textRowOf_.clear();
   if (!showsText_) return;
@@ -126,46 +125,37 @@ void PictureRenderer::showText(int r, PictureCell* row) const {
   }
 }
 
-bool PictureRenderer::render(const VideoState& s, const PictureLayout& layout,
+bool PictureRenderer::render(const Frame& f, const PictureLayout& layout,
                              std::vector<PictureCell>& cells) {
   const std::size_t cellCount =
       static_cast<size_t>(layout.width) * static_cast<size_t>(layout.cellRows());
-  const bool all = layout != layout_ || cells.size() != cellCount || s.adapterMode != adapterMode_;
+  const bool all = layout != layout_ || cells.size() != cellCount || f.whole;
   layout_ = layout;
-  adapterMode_ = s.adapterMode;
   cells.resize(cellCount);
   rowsRedone_.assign(static_cast<size_t>(layout.cellRows()), 0);
   if (layout.width == 0) return false;
+  if (!all && f.unchanged()) return false;
 
   ChangedRows changed{};
-  if (!takeChangedRows(s, all, changed)) return false;
-  const bool fullSize = layout.halfBlocks && layout.width == kScreenWidth &&
-                        layout.height == kScreenHeight && pictureWidth(s) == kScreenWidth;
-  if (fullSize) {
-    renderFullSize(s, changed, cells);
+  if (all) {
+    changed.fill(true);
   } else {
-    renderReduced(s, changed, all, cells);
+    for (const RowSpan& span : f.changedRows) {
+      std::fill(changed.begin() + span.first, changed.begin() + span.end, true);
+    }
+  }
+  const bool fullSize = layout.halfBlocks && layout.width == kScreenWidth &&
+                        layout.height == kScreenHeight && f.width == kScreenWidth;
+  if (fullSize) {
+    renderFullSize(f, changed, cells);
+  } else {
+    renderReduced(f, changed, all, cells);
   }
   return true;
 }
 
-bool PictureRenderer::takeChangedRows(const VideoState& s, bool all, ChangedRows& changed) {
-  bool any = false;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const auto offset = static_cast<std::ptrdiff_t>(y * kBytesPerRow);
-    const uint8_t* now = s.pixels.data() + offset;
-    uint8_t* before = picture_.data() + offset;
-    changed[static_cast<size_t>(y)] = all || std::memcmp(now, before, kBytesPerRow) != 0;
-    if (changed[static_cast<size_t>(y)]) {
-      std::memcpy(before, now, kBytesPerRow);
-      any = true;
-    }
-  }
-  return any;
-}
-
 // Every pixel its own: the cell's two pixels as they are.
-void PictureRenderer::renderFullSize(const VideoState& s, const ChangedRows& changed,
+void PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
                                      std::vector<PictureCell>& cells) {
   for (int r = 0; r < layout_.cellRows(); ++r) {
     const int y = 2 * r;
@@ -173,23 +163,23 @@ void PictureRenderer::renderFullSize(const VideoState& s, const ChangedRows& cha
     rowsRedone_[static_cast<size_t>(r)] = 1;
     PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
     for (int x = 0; x < layout_.width; ++x) {
-      row[x] = PictureCell{pictureIndex(s, x, y), pictureIndex(s, x, y + 1)};
+      row[x] = PictureCell{f.at(x, y), f.at(x, y + 1)};
     }
   }
 }
 
 // Counts the blocks of the rows that changed, then works out the cells that those counts reach
 // (a block's colour depends on the blocks around it).
-void PictureRenderer::renderReduced(const VideoState& s, const ChangedRows& changed, bool all,
+void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed, bool all,
                                     std::vector<PictureCell>& cells) {
   blocksAcross_ = layout_.width;
   blocksDown_ = layout_.halfBlocks ? layout_.height : layout_.cellRows();
   if (all) {
     counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
-    placeOnTextGrid(s);
+    placeOnTextGrid(f);
   }
-  recountBlockRows(s, changed);
-  const TextRows textChanged = recogniseChangedText(s, changed);
+  recountBlockRows(f, changed);
+  const TextRows textChanged = recogniseChangedText(f, changed);
   for (int r = 0; r < layout_.cellRows(); ++r) {
     const int upper = layout_.halfBlocks ? 2 * r : r;
     const int lower = layout_.halfBlocks ? 2 * r + 1 : r;
@@ -206,7 +196,7 @@ void PictureRenderer::renderReduced(const VideoState& s, const ChangedRows& chan
   }
 }
 
-void PictureRenderer::recountBlockRows(const VideoState& s, const ChangedRows& changed) {
+void PictureRenderer::recountBlockRows(const Frame& f, const ChangedRows& changed) {
   blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
   for (int by = 0; by < blocksDown_; ++by) {
     const int y0 = by * kScreenHeight / blocksDown_;
@@ -214,14 +204,14 @@ void PictureRenderer::recountBlockRows(const VideoState& s, const ChangedRows& c
     bool dirty = false;
     for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
     if (!dirty) continue;
-    countBlockRow(s, by);
+    countBlockRow(f, by);
     blockRowsRecounted_[static_cast<size_t>(by)] = 1;
   }
 }
 
 // The text rows that changed: their cells recognised again, and every cell row of theirs to be
 // worked out again, since a cell shown as text may no longer be one.
-PictureRenderer::TextRows PictureRenderer::recogniseChangedText(const VideoState& s,
+PictureRenderer::TextRows PictureRenderer::recogniseChangedText(const Frame& f,
                                                                 const ChangedRows& changed) {
   TextRows textChanged{};
   if (!showsText_) return textChanged;
@@ -230,7 +220,7 @@ PictureRenderer::TextRows PictureRenderer::recogniseChangedText(const VideoState
     if (std::find(first, first + kGlyphPixels, true) == first + kGlyphPixels) continue;
     textChanged[static_cast<size_t>(j)] = true;
     for (int i = 0; i < kPictureTextColumns; ++i) {
-      text_[static_cast<size_t>(j * kPictureTextColumns + i)] = recogniseTextCell(s, glyphs_, i, j);
+      text_[static_cast<size_t>(j * kPictureTextColumns + i)] = recogniseTextCell(f, glyphs_, i, j);
     }
   }
   return textChanged;

@@ -42,20 +42,21 @@ struct PictureCell {
   friend bool operator==(const PictureCell&, const PictureCell&) = default;
 };
 
-// Turns the surface's picture into cells, working only on the rows that changed since the last
-// call. In a reduced picture each shown pixel takes the colour that is rarest around it among
-// those in its block, so that a line one pixel wide, like the helicopter's strokes and the
-// strokes of text, stays visible instead of falling between samples. The cells of the picture's
-// text grid that hold a glyph are shown as its character instead: the terminal cells that the
-// text cell covers become the character, in the first of them, and paper (index 0) in the rest.
+// Turns the frame into cells, working only on the rows that the frame says changed. In a reduced
+// picture each shown pixel takes the colour that is rarest around it among those in its block, so
+// that a line one pixel wide, like the helicopter's strokes and the strokes of text, stays visible
+// instead of falling between samples. The cells of the picture's text grid that hold a glyph are
+// shown as its character instead: the terminal cells that the text cell covers become the
+// character, in the first of them, and paper (index 0) in the rest.
 class PictureRenderer {
  public:
   PictureRenderer() = default;  // shows no text as characters
   explicit PictureRenderer(GlyphLookup glyphs) : glyphs_(std::move(glyphs)) {}
 
-  // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the picture;
-  // false when no cell row had to be worked out again. A new layout or a new `cells` redoes all.
-  bool render(const VideoState& s, const PictureLayout& layout, std::vector<PictureCell>& cells);
+  // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the frame;
+  // false when no cell row had to be worked out again. A whole frame, a new layout or a new
+  // `cells` redoes all.
+  bool render(const Frame& frame, const PictureLayout& layout, std::vector<PictureCell>& cells);
   // Whether the last `render` worked out cell row `row` again.
   bool rowRedone(int row) const { return rowsRedone_[static_cast<std::size_t>(row)] != 0; }
 
@@ -63,25 +64,20 @@ class PictureRenderer {
   using Counts = std::array<uint16_t, 4>;
   using ChangedRows = std::array<bool, kScreenHeight>;
   using TextRows = std::array<bool, kPictureTextRows>;
-  // Which picture rows changed since the last call (all of them when `all`), taken in.
-  bool takeChangedRows(const VideoState& s, bool all, ChangedRows& changed);
-  void renderFullSize(const VideoState& s, const ChangedRows& changed,
-                      std::vector<PictureCell>& cells);
-  void renderReduced(const VideoState& s, const ChangedRows& changed, bool all,
+  void renderFullSize(const Frame& f, const ChangedRows& changed, std::vector<PictureCell>& cells);
+  void renderReduced(const Frame& f, const ChangedRows& changed, bool all,
                      std::vector<PictureCell>& cells);
-  void recountBlockRows(const VideoState& s, const ChangedRows& changed);
-  TextRows recogniseChangedText(const VideoState& s, const ChangedRows& changed);
+  void recountBlockRows(const Frame& f, const ChangedRows& changed);
+  TextRows recogniseChangedText(const Frame& f, const ChangedRows& changed);
   // Whether block row `by` takes a colour from a recounted row; cell row `r` a changed text row.
   bool countsReach(int by) const;
   bool textReaches(int r, const TextRows& textChanged) const;
-  void countBlockRow(const VideoState& s, int by);
+  void countBlockRow(const Frame& f, int by);
   uint8_t blockColour(int bx, int by) const;
-  void placeOnTextGrid(const VideoState& s);
+  void placeOnTextGrid(const Frame& f);
   void showText(int r, PictureCell* row) const;
 
   PictureLayout layout_;
-  uint8_t adapterMode_ = 0xFF;
-  std::array<uint8_t, kPixelBytes> picture_{};  // as last rendered
   int blocksAcross_ = 0;
   int blocksDown_ = 0;
   std::vector<Counts> counts_;  // per block of the picture, reduced layouts only

@@ -41,7 +41,7 @@ int terminalWidth() {
 struct TerminalPlatform::Curses {
   SCREEN* screen = nullptr;
   bool colour = false;  // else lit and dark cells only
-  std::array<int, 16> terminalColours{};
+  int colours = 0;      // ncurses' COLORS
 };
 
 TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
@@ -70,6 +70,9 @@ TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
   multiplexer_ = multiplexerFrom(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"));
   graphicsSetting_ = parseGraphicsSetting(std::getenv("TAVRO_TERMINAL_GRAPHICS"));
   if (!graphicsSetting_.valid) throw PlatformStartError{graphicsSetting_.problem};
+  const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
+  if (!repeat.setting) throw PlatformStartError{repeat.problem};
+  repeatKeys(*repeat.setting);
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -96,7 +99,7 @@ void TerminalPlatform::takeTerminal() {
   curs_set(0);
   if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 17) {
     curses->colour = true;
-    curses->terminalColours = terminalColours(COLORS);
+    curses->colours = COLORS;
   }
   curses_ = std::move(curses);
   colours_.fill(0xFF);  // no pairs yet
@@ -146,10 +149,29 @@ void TerminalPlatform::keepTyped(const std::string& bytes, bool answersMayFollow
 }
 
 void TerminalPlatform::deliver(const std::vector<KeyEvent>& events) {
-  // The one place where the terminal's key events meet the paced base: a press and the
-  // terminal's own repeat are each a key press; a release ends nothing yet.
+  // The one place where the terminal's key events meet the paced base. Where the terminal
+  // reports releases (kitty's keyboard protocol), keys go down and up and the PC's repeat
+  // replaces the terminal's, unless the host's is asked for; elsewhere every press the terminal
+  // sends, its repeats among them, is a key press.
   for (const KeyEvent& e : events) {
-    if (e.kind != KeyEventKind::release) keyQueue().push(e.key);
+    if (!keyboardPushed_) {
+      if (e.kind == KeyEventKind::press || e.kind == KeyEventKind::repeat) keyQueue().push(e.key);
+      continue;
+    }
+    switch (e.kind) {
+      case KeyEventKind::press:
+        keyDown(e.key);
+        break;
+      case KeyEventKind::repeat:
+        if (hostRepeats()) keyQueue().push(e.key);
+        break;
+      case KeyEventKind::release:
+        keyUp(e.key);
+        break;
+      case KeyEventKind::releaseAll:
+        releaseAllKeys();
+        break;
+    }
   }
 }
 
@@ -204,6 +226,7 @@ void TerminalPlatform::takeTerminalAgain() {
   // terminal back before it stopped.
   reset_prog_mode();
   keyboardPushed_ = false;  // given back with the rest: pushed again once confirmed
+  releaseAllKeys();         // what was held before the stop came up meanwhile
   writeAll(STDOUT_FILENO, takeAgain_.data(), takeAgain_.size());
   terminal_restore::arm();
   terminalChanged();
@@ -235,14 +258,18 @@ void TerminalPlatform::relayout() {
   }
 }
 
-void TerminalPlatform::setColourPairs(const std::array<uint8_t, 4>& colours) {
-  colours_ = colours;
+void TerminalPlatform::setColourPairs(const Frame& frame) {
+  colours_ = frame.colours;
+  for (std::size_t i = 0; i < lit_.size(); ++i) lit_[i] = isLightColour(frame.rgb[i]);
   if (!curses_->colour) return;
+  std::array<int, 4> shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    shown[i] = terminalColour(frame.colours[i], frame.rgb[i], curses_->colours);
+  }
   for (uint8_t upper = 0; upper < 4; ++upper) {
     for (uint8_t lower = 0; lower < 4; ++lower) {
       // Extended: a direct-colour terminal's numbers do not fit a short.
-      init_extended_pair(pairOf(upper, lower), curses_->terminalColours[colours[upper]],
-                         curses_->terminalColours[colours[lower]]);
+      init_extended_pair(pairOf(upper, lower), shown[upper], shown[lower]);
     }
   }
 }
@@ -257,15 +284,15 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
     text[0] = static_cast<wchar_t>(cell.character);
     if (curses_->colour) {
       pair = pairOf(cell.upper, cell.lower);
-    } else if (isLightColour(colours_[cell.lower])) {
+    } else if (lit_[cell.lower]) {
       attributes = A_REVERSE;
     }
   } else if (curses_->colour) {
     if (cell.upper != cell.lower) text[0] = kUpperHalfBlock;
     pair = pairOf(cell.upper, cell.lower);
   } else {
-    const bool upper = isLightColour(colours_[cell.upper]);
-    const bool lower = isLightColour(colours_[cell.lower]);
+    const bool upper = lit_[cell.upper];
+    const bool lower = lit_[cell.lower];
     if (!utf8_) {
       text[0] = upper || lower ? L'#' : L' ';
     } else if (upper && lower) {
@@ -284,18 +311,18 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
 void TerminalPlatform::showPicture(const VideoState& video) {
   readKeys();  // takes in a resize before drawing
   if (!curses_) return;
+  const Frame& frame = frames().take(video);
   if (pixels_) {
-    sendPixels(pixels_->update(video));
+    sendPixels(pixels_->update(frame));
     return;
   }
-  const std::array<uint8_t, 4> colours = pictureColours(video);
-  if (colours != colours_) {
-    setColourPairs(colours);
+  if (frame.colours != colours_) {
+    setColourPairs(frame);
     // Cells keep their pairs, but the terminal must be told the new colours.
     clearok(curscr, TRUE);
     fullRedraw_ = true;
   }
-  const bool changed = renderer_.render(video, layout_, cells_);
+  const bool changed = renderer_.render(frame, layout_, cells_);
   if (!changed && !fullRedraw_) return;
   for (int r = 0; r < layout_.cellRows(); ++r) {
     if (!fullRedraw_ && !renderer_.rowRedone(r)) continue;

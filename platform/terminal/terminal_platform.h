@@ -68,7 +68,7 @@ class TerminalPlatform final : public PacedPlatform {
   // whole.
   void terminalChanged();
   void relayout();
-  void setColourPairs(const std::array<uint8_t, 4>& colours);
+  void setColourPairs(const Frame& frame);
   void drawCell(int row, int column, const PictureCell& cell);
 
   TerminalInputReader input_{STDIN_FILENO, true};
@@ -85,7 +85,8 @@ class TerminalPlatform final : public PacedPlatform {
   PictureRenderer renderer_;
   std::vector<PictureCell> cells_;
   std::vector<PictureCell> onScreen_;
-  std::array<uint8_t, 4> colours_{};
+  std::array<uint8_t, 4> colours_{};  // the colours of the pairs
+  std::array<bool, 4> lit_{};         // which of them are light
   bool fullRedraw_ = true;
 
   Multiplexer multiplexer_ = Multiplexer::none;

@@ -29,9 +29,10 @@ inline constexpr std::string_view kQueryBurst =
 
 // Kitty's progressive keyboard protocol, where CSI ? u was answered: disambiguated keys (1),
 // their event types (2), alternate keys (4: the shifted character) and every key as an escape
-// code (8), so that plain text keys report their releases too. Popped on every way out.
-inline constexpr std::string_view kKittyKeyboardPush = "\x1b[>15u";
-inline constexpr std::string_view kKittyKeyboardPop = "\x1b[<u";
+// code (8), so that plain text keys report their releases too; and focus reports (mode 1004), since
+// a key held when the window loses the focus never reports its release. Popped on every way out.
+inline constexpr std::string_view kKittyKeyboardPush = "\x1b[>15u\x1b[?1004h";
+inline constexpr std::string_view kKittyKeyboardPop = "\x1b[<u\x1b[?1004l";
 
 // Asked only of a terminal whose DA1 said sixel: the largest sixel picture (XTSMGRAPHICS), which
 // other terminals may take for a sequence they cannot parse (kitty logs it as an error); DA1 ends

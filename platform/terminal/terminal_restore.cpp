@@ -142,7 +142,7 @@ void restoreNow() {
   if (saved.taken == 0) return;
   saved.taken = 0;
   if (saved.keyboardPushed != 0) {
-    static constexpr char kPop[] = "\x1b[<u";
+    static constexpr char kPop[] = "\x1b[<u\x1b[?1004l";
     writeWithinDeadline(STDOUT_FILENO, kPop, sizeof kPop - 1);
     saved.keyboardPushed = 0;
   }

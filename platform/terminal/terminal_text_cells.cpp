@@ -1,6 +1,8 @@
 #include "platform/terminal/terminal_text_cells.h"
 
+#include <array>
 #include <bit>
+#include <cstring>
 
 namespace tavro {
 namespace {
@@ -20,15 +22,6 @@ uint64_t rowsOf(const Glyph& glyph) {
   return rows;
 }
 
-// Bits 0, 2, .., 14 of `spread` gathered into bits 0 to 7.
-unsigned gatherEvenBits(unsigned spread) {
-  unsigned x = spread & 0x5555u;
-  x = (x | x >> 1) & 0x3333u;
-  x = (x | x >> 2) & 0x0F0Fu;
-  x = (x | x >> 4) & 0x00FFu;
-  return x;
-}
-
 }  // namespace
 
 GlyphLookup::GlyphLookup(const GlyphSet& glyphs, const std::function<bool(char32_t)>& shown) {
@@ -42,26 +35,31 @@ GlyphLookup::GlyphLookup(const GlyphSet& glyphs, const std::function<bool(char32
   }
 }
 
-TextCell recogniseTextCell(const VideoState& s, const GlyphLookup& glyphs, int column, int row) {
-  const uint8_t* p =
-      s.pixels.data() + static_cast<std::size_t>(row * kGlyphPixels * kBytesPerRow + column * 2);
-  unsigned ink = 0;
+TextCell recogniseTextCell(const Frame& frame, const GlyphLookup& glyphs, int column, int row) {
+  constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+  uint8_t ink = 0;
   uint64_t rows = 0;
-  for (int y = 0; y < kGlyphPixels; ++y, p += kBytesPerRow) {
-    // The cell's 8 pixels of this row, the leftmost in the two highest bits.
-    const unsigned pair = static_cast<unsigned>(p[0]) << 8 | p[1];
-    // The lower bit of each pixel's two set where the pixel is not index 0.
-    const unsigned lit = (pair | pair >> 1) & 0x5555u;
+  for (int y = row * kGlyphPixels; y < (row + 1) * kGlyphPixels; ++y) {
+    // The cell's 8 indices of this row at once, the leftmost in the lowest byte.
+    std::array<uint8_t, kGlyphPixels> bytes{};
+    std::memcpy(bytes.data(),
+                &frame.indices[static_cast<std::size_t>(y * frame.width + column * kGlyphPixels)],
+                bytes.size());
+    uint64_t indices = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;) indices = indices << 8 | bytes[i];
+    // 1 in each byte whose index is not 0 (indices have two bits).
+    const uint64_t lit = (indices | indices >> 1) & kLowBits;
     if (lit != 0) {
-      if (ink == 0) ink = (pair >> std::countr_zero(lit)) & 3u;
-      if (pair != lit * ink) return {};  // a second ink
+      if (ink == 0) ink = static_cast<uint8_t>((indices >> std::countr_zero(lit)) & 0xFF);
+      if (indices != lit * ink) return {};  // a second ink
     }
-    rows = rows << 8 | gatherEvenBits(lit);
+    // The lit bytes gathered into one byte, the leftmost pixel in the highest bit.
+    rows = rows << 8 | ((lit * 0x8040201008040201ULL) >> 56);
   }
   if (ink == 0) return {0, 0, true};
   const std::optional<uint8_t> code = glyphs.codeOf(rows);
   if (!code) return {};
-  return {*code, static_cast<uint8_t>(ink)};
+  return {*code, ink};
 }
 
 std::vector<TextGridPlace> placeOnTextGrid(const std::vector<int>& starts, int pixels) {

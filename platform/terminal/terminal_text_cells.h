@@ -12,6 +12,7 @@
 #include "pc/code_page_437.h"
 #include "pc/glyph.h"
 #include "pc/video_state.h"
+#include "platform/frame.h"
 
 namespace tavro {
 
@@ -47,9 +48,9 @@ class GlyphLookup {
   std::unordered_map<uint64_t, uint8_t> codes_;
 };
 
-// Text cell (column, row), 0-based, of the four-colour picture: a glyph of `glyphs` when every
-// pixel of the cell is index 0 or one same ink and the ink's pixels are that glyph.
-TextCell recogniseTextCell(const VideoState& s, const GlyphLookup& glyphs, int column, int row);
+// Text cell (column, row), 0-based, of the four-colour picture's frame: a glyph of `glyphs` when
+// every pixel of the cell is index 0 or one same ink and the ink's pixels are that glyph.
+TextCell recogniseTextCell(const Frame& frame, const GlyphLookup& glyphs, int column, int row);
 
 // Where a terminal column (or cell row) of a reduced picture stands on the text grid: the text
 // columns (rows) it covers, from the one its first pixel lies in, whether it is the first

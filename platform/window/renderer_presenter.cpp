@@ -20,8 +20,8 @@ class RendererPresenter final : public WindowPresenter {
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-  bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole, int width,
-            int height) override {
+  bool show(const Frame& picture, int width, int height) override {
+    bool whole = picture.whole;
     if (texture_ == nullptr || textureWidth_ != picture.width || textureHeight_ != picture.height) {
       if (!makeTexture(picture)) return false;
       whole = true;
@@ -29,7 +29,7 @@ class RendererPresenter final : public WindowPresenter {
     if (whole) {
       update(picture, {0, picture.height});
     } else {
-      for (const RowSpan& span : changed) update(picture, span);
+      for (const RowSpan& span : picture.changedRows) update(picture, span);
     }
     int outputWidth = 0;
     int outputHeight = 0;
@@ -49,7 +49,7 @@ class RendererPresenter final : public WindowPresenter {
   const char* kind() const override { return "renderer"; }
 
  private:
-  bool makeTexture(const IndexedPicture& picture) {
+  bool makeTexture(const Frame& picture) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  picture.width, picture.height);
@@ -62,14 +62,14 @@ class RendererPresenter final : public WindowPresenter {
     return true;
   }
 
-  void update(const IndexedPicture& picture, RowSpan span) {
+  void update(const Frame& picture, RowSpan span) {
     std::array<uint32_t, 4> argb{};
     for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | picture.rgb[i];
     const std::size_t from =
         static_cast<std::size_t>(span.first) * static_cast<std::size_t>(picture.width);
     const std::size_t to =
         static_cast<std::size_t>(span.end) * static_cast<std::size_t>(picture.width);
-    for (std::size_t i = from; i < to; ++i) argb_[i] = argb[picture.indices[i] & 3u];
+    for (std::size_t i = from; i < to; ++i) argb_[i] = argb[picture.indices[i]];
     const SDL_Rect rows{0, span.first, picture.width, span.end - span.first};
     SDL_UpdateTexture(texture_, &rows, argb_.data() + from, picture.width * 4);
   }

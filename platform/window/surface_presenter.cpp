@@ -17,15 +17,15 @@ class SurfacePresenter final : public WindowPresenter {
   SurfacePresenter(SDL_Window* window, PictureScale scale, PictureLook look)
       : window_(window), scale_(scale), look_(look) {}
 
-  bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole, int width,
-            int height) override {
+  bool show(const Frame& picture, int width, int height) override {
+    bool whole = picture.whole;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
     // The surface can be larger than the window when SDL believes in a size the window never got
     // (full screen asked for without a window manager): only the window's own part is seen.
-    const PictureRect rect =
-        placePicture(scale_, std::min(width, surface->w), std::min(height, surface->h),
-                     picture.width, picture.height);
+    const PictureRect rect = placePicture(scale_, std::min(width, surface->w),
+                                          std::min(height, surface->h), picture.width,
+                                          picture.height);
     if (!sameLayout(surface, rect, picture)) {
       layOut(surface, rect, picture);
       whole = true;
@@ -42,7 +42,7 @@ class SurfacePresenter final : public WindowPresenter {
       return SDL_UpdateWindowSurface(window_) == 0;
     }
     std::vector<SDL_Rect> sent;
-    for (const RowSpan& span : changed) {
+    for (const RowSpan& span : picture.changedRows) {
       const int top = rows_[static_cast<std::size_t>(span.first)];
       const int bottom = rows_[static_cast<std::size_t>(span.end)];
       if (bottom == top) continue;
@@ -56,14 +56,13 @@ class SurfacePresenter final : public WindowPresenter {
   const char* kind() const override { return "surface"; }
 
  private:
-  bool sameLayout(const SDL_Surface* surface, const PictureRect& rect,
-                  const IndexedPicture& picture) const {
+  bool sameLayout(const SDL_Surface* surface, const PictureRect& rect, const Frame& picture) const {
     return surface == surface_ && surface->pixels == pixels_ && surface->w == surfaceWidth_ &&
            surface->h == surfaceHeight_ && rect == rect_ && picture.width == pictureWidth_ &&
            picture.height == pictureHeight_;
   }
 
-  void layOut(const SDL_Surface* surface, const PictureRect& rect, const IndexedPicture& picture) {
+  void layOut(const SDL_Surface* surface, const PictureRect& rect, const Frame& picture) {
     surface_ = surface;
     pixels_ = surface->pixels;
     surfaceWidth_ = surface->w;
@@ -90,11 +89,11 @@ class SurfacePresenter final : public WindowPresenter {
   // The monitor's look over the rows of `span`: each source row's lit lines and gap drawn once
   // (crt_look.h), then copied down its band; the beam softened where a source pixel is at least
   // kCrtLeastRows wide.
-  void drawCrtRows(SDL_Surface* surface, const IndexedPicture& picture, RowSpan span) {
+  void drawCrtRows(SDL_Surface* surface, const Frame& picture, RowSpan span) {
     const SDL_PixelFormat& f = *surface->format;
     const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
     const bool beam = rect_.width >= kCrtLeastRows * picture.width;
-    const std::size_t rowBytes = static_cast<std::size_t>(rect_.width) * 4;
+    const auto width = static_cast<std::size_t>(rect_.width);
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const auto at = [&](int row) {
       return base + static_cast<std::ptrdiff_t>(row) * surface->pitch +
@@ -111,16 +110,15 @@ class SurfacePresenter final : public WindowPresenter {
       auto* lit = reinterpret_cast<uint32_t*>(at(top));
       // The gap's row is drawn in place where there is one, else aside.
       uint32_t* gap = gapTop < bottom ? reinterpret_cast<uint32_t*>(at(gapTop)) : spare_.data();
-      crtRow(source_, crtColumns_, b, beam, layout, {lit, plainWidth()}, {gap, plainWidth()});
-      for (int row = top + 1; row < gapTop; ++row) std::memcpy(at(row), at(top), rowBytes);
-      for (int row = gapTop + 1; row < bottom; ++row) std::memcpy(at(row), at(gapTop), rowBytes);
+      crtRow(source_, crtColumns_, b, beam, layout, {lit, width}, {gap, width});
+      for (int row = top + 1; row < gapTop; ++row) std::memcpy(at(row), at(top), width * 4);
+      for (int row = gapTop + 1; row < bottom; ++row) std::memcpy(at(row), at(gapTop), width * 4);
     }
   }
-  std::size_t plainWidth() const { return static_cast<std::size_t>(rect_.width); }
 
   // Picture rows of `span`, each drawn once and copied down over the window rows it covers.
-  void drawRows(SDL_Surface* surface, const IndexedPicture& picture,
-                const std::array<uint32_t, 4>& native, RowSpan span) {
+  void drawRows(SDL_Surface* surface, const Frame& picture, const std::array<uint32_t, 4>& native,
+                RowSpan span) {
     if (look_ == PictureLook::crt) {
       drawCrtRows(surface, picture, span);
       return;
@@ -136,7 +134,7 @@ class SurfacePresenter final : public WindowPresenter {
           rect_.x;
       const uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * picture.width;
       for (int x = 0; x < rect_.width; ++x) {
-        first[x] = native[in[columns_[static_cast<std::size_t>(x)]] & 3u];
+        first[x] = native[in[columns_[static_cast<std::size_t>(x)]]];
       }
       for (int row = top + 1; row < bottom; ++row) {
         std::memcpy(base + static_cast<std::ptrdiff_t>(row) * surface->pitch +

@@ -34,9 +34,4 @@ PictureRect placePicture(PictureScale scale, int width, int height, int sourceWi
 // usable desktop free, at least 320 x 240.
 PictureRect firstWindowSize(int desktopWidth, int desktopHeight);
 
-// The window scales the picture with nearestSources (platform/nearest_scaling.h); this is the same
-// scaling seen from the source: entry s is the first of the `to` pixels that shows source
-// pixel s or a later one, so source pixel s covers [entry s, entry s + 1); `from` + 1 entries.
-std::vector<int> nearestSpans(int from, int to);
-
 }  // namespace tavro

@@ -98,7 +98,7 @@ void WindowPlatform::openWindow() {
   SDL_RaiseWindow(window_);
   hidden_ = false;
   minimised_ = false;
-  changes_.forget();
+  frames().forget();
 }
 
 void WindowPlatform::keysLost() {
@@ -211,33 +211,15 @@ void WindowPlatform::toggleFullScreen() {
 
 void WindowPlatform::showPicture(const VideoState& s, bool whole) {
   if (!seen() || !isGraphicsMode(s)) return;
-  const int width = pictureWidth(s);
-  const std::array<uint8_t, 4> colours = pictureColours(s);
-  std::array<uint32_t, 4> rgb{};
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = kColourRgb[colours[i] & 15u];
-  const std::size_t pixelCount = static_cast<std::size_t>(width) * kScreenHeight;
-  if (indices_.size() != pixelCount) {
-    indices_.assign(pixelCount, 0);
-    changes_.forget();
-  }
-  if (whole) changes_.forget();
-  const std::vector<RowSpan> changed =
-      changes_.take(std::span<const uint8_t>(s.pixels.data(), kPixelBytes), kBytesPerRow, rgb);
-  if (changed.empty() && !whole) return;
-  for (const RowSpan& span : changed) {
-    for (int y = span.first; y < span.end; ++y) {
-      uint8_t* row =
-          indices_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      for (int x = 0; x < width; ++x) row[x] = pictureIndex(s, x, y);
-    }
-  }
+  if (whole) frames().forget();
+  const Frame& frame = frames().take(s);
+  if (frame.unchanged()) return;
   // The drawing area is the window's real size where X11 tells it, else the size SDL reports.
   const WindowSize area = watch_ && watch_->size() ? *watch_->size() : sdlSize_;
-  const IndexedPicture picture{width, kScreenHeight, indices_.data(), rgb};
-  if (presenter_->show(picture, changed, whole, area.width, area.height)) {
+  if (presenter_->show(frame, area.width, area.height)) {
     ++picturesShown_;
   } else {
-    changes_.forget();  // shown in part or not at all: all of it next time
+    frames().forget();  // shown in part or not at all: all of it next time
   }
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/paced_platform.h"
-#include "platform/window/picture_changes.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_presenter.h"
 #include "platform/window/x11_window_watch.h"
@@ -94,8 +93,6 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;
   std::unique_ptr<X11WindowWatch> watch_;
-  PictureChanges changes_;
-  std::vector<uint8_t> indices_;  // the picture as shown, one colour index a pixel
   std::size_t refreshMoments_ = 0;
   std::size_t picturesShown_ = 0;
   // Nothing is drawn while the window cannot be seen; the program runs on.

@@ -11,30 +11,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 
+#include "platform/frame.h"
 #include "platform/picture_settings.h"
-#include "platform/window/picture_changes.h"
 
 namespace tavro {
-
-// The picture in colour indices, one byte a pixel, and the colours (0xRRGGBB) they show.
-struct IndexedPicture {
-  int width = 0;
-  int height = 0;
-  const uint8_t* indices = nullptr;  // width x height, row by row from the top
-  std::array<uint32_t, 4> rgb{};
-};
 
 class WindowPresenter {
  public:
   virtual ~WindowPresenter() = default;
-  // Shows the picture in a drawing area of `width` x `height` pixels from the window's top left.
-  // `changed` are the rows that differ from the picture shown last; `whole` asks for everything
-  // (the first picture, or the window lost what it showed). A different drawing area always
-  // draws everything. False when the window cannot show it.
-  virtual bool show(const IndexedPicture& picture, std::span<const RowSpan> changed, bool whole,
-                    int width, int height) = 0;
+  // Shows the frame in a drawing area of `width` x `height` pixels from the window's top left:
+  // the rows it says changed since the frame shown last, or everything when it is whole (the
+  // first picture, or the window lost what it showed). A different drawing area always draws
+  // everything. False when the window cannot show it.
+  virtual bool show(const Frame& frame, int width, int height) = 0;
   // "surface" or "renderer".
   virtual const char* kind() const = 0;
 };

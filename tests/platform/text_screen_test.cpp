@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/frame.h"
 #include "support/test_support.h"
 
 namespace tavro {
@@ -47,12 +48,12 @@ TEST(TextScreen, DrawsTheCellsWithThePcGlyphs) {
   const GlyphSet& glyphs = testing::pcGlyphs();
   TextScreen t(80);
   t.write("\r\n  E\x97");
-  std::vector<uint8_t> rgba;
-  t.draw(glyphs, rgba);
-  ASSERT_EQ(rgba.size(), 640u * 200u * 4u);
+  FrameMaker frames;
+  const Frame& frame = frames.take(t, glyphs);
+  ASSERT_EQ(frame.width, 640);
+  ASSERT_EQ(frame.height, 200);
   const auto lit = [&](int x, int y) {
-    const uint8_t* p = &rgba[static_cast<std::size_t>((y * 640 + x) * 4)];
-    EXPECT_EQ(p[3], 255);
+    const std::array<uint8_t, 3> p = rgbBytes(frame.rgb[frame.at(x, y)]);
     if (p[0] == 0xAA && p[1] == 0xAA && p[2] == 0xAA) return true;
     EXPECT_TRUE(p[0] == 0 && p[1] == 0 && p[2] == 0) << x << "," << y;
     return false;

@@ -164,6 +164,14 @@ std::string asOtherUser(std::string command) {
   return command;
 }
 
+// A file "old" of the test's folder, with its owner and mode.
+std::string oldFile(const TempDir& dir, const std::string& name, uid_t owner, mode_t mode) {
+  const std::string path = dir.write(name, "old");
+  EXPECT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  return path;
+}
+
 TEST(PictureFiles, AFileTheUserMayNotWriteIsRefusedAsAPlainOpenRefusesIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the tools as a second user";
   for (const Writer& w : writers()) {
@@ -174,11 +182,8 @@ TEST(PictureFiles, AFileTheUserMayNotWriteIsRefusedAsAPlainOpenRefusesIt) {
     const std::string own = dir.file("own");
     ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
     ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);
-    const std::string protectedFile = dir.write("own/protected", "old");
-    ASSERT_EQ(::chown(protectedFile.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(protectedFile.c_str(), 0444), 0);
-    const std::string rootsFile = dir.write("own/roots", "old");
-    ASSERT_EQ(::chmod(rootsFile.c_str(), 0644), 0);
+    const std::string protectedFile = oldFile(dir, "own/protected", kOtherUser, 0444);
+    const std::string rootsFile = oldFile(dir, "own/roots", 0, 0644);
     for (const std::string& file : {protectedFile, rootsFile}) {
       SCOPED_TRACE(file);
       const struct stat before = statOf(file);
@@ -201,9 +206,7 @@ TEST(PictureFiles, AWritableFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
     SCOPED_TRACE(w.name);
     TempDir dir;
     ASSERT_EQ(::chmod(dir.file("").c_str(), 0755), 0);
-    const std::string theirs = dir.write("theirs", "old");
-    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(theirs.c_str(), 0640), 0);
+    const std::string theirs = oldFile(dir, "theirs", kOtherUser, 0640);
     const struct stat before = statOf(theirs);
     const auto run = runShell(asOtherUser(with(w.command, theirs)), dir);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -225,9 +228,7 @@ TEST(PictureFiles, ReplacedByAnotherUserAFileKeepsItsOwnerAndMode) {
   for (const Writer& w : writers()) {
     SCOPED_TRACE(w.name);
     TempDir dir;
-    const std::string theirs = dir.write("theirs", "old");
-    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
-    ASSERT_EQ(::chmod(theirs.c_str(), 0604), 0);
+    const std::string theirs = oldFile(dir, "theirs", kOtherUser, 0604);
     EXPECT_EQ(runShell(with(w.command, theirs), dir).status, 0);
     EXPECT_EQ(readFile(theirs).substr(0, w.magic.size()), w.magic);
     const struct stat after = statOf(theirs);
@@ -237,26 +238,33 @@ TEST(PictureFiles, ReplacedByAnotherUserAFileKeepsItsOwnerAndMode) {
   }
 }
 
-// tavro-replay recording a GIF for as long as it runs, until the signal ends it.
+// tavro-replay recording a GIF for as long as it runs, until the signal ends it: in the
+// temporary folder and on /dev/shm alike.
 TEST(PictureFiles, AReplayEndedByASignalLeavesNoTemporaryFile) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
-    TempDir dir;
-    const std::string gif = dir.write("run.gif", "the old recording");
-    testing::Child replay({std::string(TAVRO_BINARY_DIR) + "/tavro-replay", "--gif", gif}, {},
-                          "/dev/null", "/dev/null");
-    // The recording has begun once its temporary file is there.
-    testing::waitFor([&] { return leftovers(dir) != std::vector<std::string>{"run.gif"}; },
-                     testing::kFaultLimit, std::chrono::milliseconds(5));
-    const std::vector<std::string> running = leftovers(dir);
-    ::kill(replay.pid(), signal);
-    const std::optional<int> status = replay.waitStatus(testing::kFaultLimit);
-    ASSERT_TRUE(status);
-    ASSERT_EQ(running.size(), 2u) << "no temporary file came";
-    EXPECT_TRUE(running[0].starts_with(".tavro-")) << running[0];
-    EXPECT_TRUE(testing::endedBySignal(*status, signal)) << *status;
-    EXPECT_EQ(leftovers(dir), std::vector<std::string>{"run.gif"});
-    EXPECT_EQ(readFile(gif), "the old recording");
+  const std::string temporary = std::filesystem::temp_directory_path().string();
+  for (const std::string& under : {temporary, std::string("/dev/shm")}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(under + ", " + strsignal(signal));
+      SystemTempDir dir(under.c_str());
+      if (!dir.made()) continue;  // no /dev/shm here
+      const std::string gif = dir.file("run.gif");
+      std::ofstream(gif) << "the old recording";
+      testing::Child replay({std::string(TAVRO_BINARY_DIR) + "/tavro-replay", "--gif", gif}, {},
+                            "/dev/null", "/dev/null");
+      // The recording has begun once its temporary file is there.
+      testing::waitFor(
+          [&] { return leftovers(dir.file("")) != std::vector<std::string>{"run.gif"}; },
+          testing::kFaultLimit, std::chrono::milliseconds(5));
+      const std::vector<std::string> running = leftovers(dir.file(""));
+      ::kill(replay.pid(), signal);
+      const std::optional<int> status = replay.waitStatus(testing::kFaultLimit);
+      ASSERT_TRUE(status);
+      ASSERT_EQ(running.size(), 2u) << "no temporary file came";
+      EXPECT_TRUE(running[0].starts_with(".tavro-")) << running[0];
+      EXPECT_TRUE(testing::endedBySignal(*status, signal)) << *status;
+      EXPECT_EQ(leftovers(dir.file("")), std::vector<std::string>{"run.gif"});
+      EXPECT_EQ(readFile(gif), "the old recording");
+    }
   }
 }
 

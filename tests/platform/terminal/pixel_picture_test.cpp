@@ -75,17 +75,6 @@ TEST(PixelLayout, NearestSourcesCoverEveryPixelInOrder) {
   EXPECT_EQ(nearestSources(4, 2), (std::vector<int>{1, 3}));
 }
 
-TEST(PixelLayout, ChangedRectSurroundsEveryDifference) {
-  std::vector<uint8_t> a(20 * 10, 0);
-  std::vector<uint8_t> b = a;
-  EXPECT_TRUE(changedRect(a, b, 20).empty());
-  b[3 * 20 + 5] = 1;
-  EXPECT_EQ(changedRect(a, b, 20), (PixelRect{5, 3, 6, 4}));
-  b[7 * 20 + 19] = 2;
-  b[4 * 20 + 2] = 3;
-  EXPECT_EQ(changedRect(a, b, 20), (PixelRect{2, 3, 20, 8}));
-}
-
 // A four-colour picture with something in every part of it.
 VideoState testPicture() {
   VideoState s;
@@ -128,22 +117,23 @@ uint32_t rgbOf(const VideoState& s, int x, int y) {
 TEST(SixelPicture, TheStreamDecodesToThePictureThenEachChangeOnWholeCells) {
   const int cw = 8, ch = 17;
   PixelPicture picture(graphicsOf(GraphicsProtocol::sixel, cw, ch, 1000), 80, 25);
+  FrameMaker frames;
   const PixelLayout l = picture.layout();
   SixelScreen screen(80, 25, cw, ch);
   VideoState s = testPicture();
-  std::string out = picture.update(s);
+  std::string out = picture.update(frames.take(s));
   ASSERT_TRUE(screen.feed(out));
   ASSERT_EQ(screen.images(), 1);
   EXPECT_TRUE(showsPicture(screen, s, l, cw, ch));
   const std::size_t wholeBytes = out.size();
 
-  EXPECT_EQ(picture.update(s), "");  // nothing changed, nothing sent
+  EXPECT_EQ(picture.update(frames.take(s)), "");  // nothing changed, nothing sent
 
   // A small change: only the cells around it are sent again.
   for (int y = 60; y < 91; ++y) {
     for (int x = 30; x < 68; ++x) setPixel(s, x, y, static_cast<uint8_t>(3 - pixelAt(s, x, y)));
   }
-  out += picture.update(s);
+  out += picture.update(frames.take(s));
   ASSERT_TRUE(screen.feed(out));
   ASSERT_EQ(screen.images(), 2);
   EXPECT_TRUE(showsPicture(screen, s, l, cw, ch));
@@ -152,7 +142,7 @@ TEST(SixelPicture, TheStreamDecodesToThePictureThenEachChangeOnWholeCells) {
   // New colours: the whole picture again.
   s.backgroundColor = 1;
   s.paletteSelect = 0;
-  const std::string again = picture.update(s);
+  const std::string again = picture.update(frames.take(s));
   out += again;
   ASSERT_TRUE(screen.feed(out));
   EXPECT_TRUE(showsPicture(screen, s, l, cw, ch));
@@ -163,16 +153,17 @@ TEST(SixelPicture, ChangesEverywhereKeepThePictureExact) {
   // Cells whose height is no multiple of sixel's six-pixel bands, a picture cut by the limit.
   const int cw = 7, ch = 15;
   PixelPicture picture(graphicsOf(GraphicsProtocol::sixel, cw, ch, 500), 100, 40);
+  FrameMaker frames;
   SixelScreen screen(100, 40, cw, ch);
   VideoState s = testPicture();
-  std::string out = picture.update(s);
+  std::string out = picture.update(frames.take(s));
   for (int step = 0; step < 12; ++step) {
     const int x0 = (step * 53) % 300, y0 = (step * 37) % 190;
     for (int y = y0; y < y0 + 1 + step % 9; ++y) {
       for (int x = x0; x < x0 + 1 + step * 2; ++x)
         setPixel(s, x, y, static_cast<uint8_t>(step % 4));
     }
-    out += picture.update(s);
+    out += picture.update(frames.take(s));
     ASSERT_TRUE(screen.feed(out));
     ASSERT_TRUE(showsPicture(screen, s, picture.layout(), cw, ch)) << "after change " << step;
   }
@@ -235,8 +226,9 @@ TEST(KittyPicture, PlacedOnceByCellsThenFrameEditsOfTheChangedRectangle) {
   TerminalGraphics g = graphicsOf(GraphicsProtocol::kitty, 9, 18);
   g.synchronizedOutput = true;
   PixelPicture picture(g, 80, 25);
+  FrameMaker frames;
   VideoState s = testPicture();
-  const std::string first = picture.update(s);
+  const std::string first = picture.update(frames.take(s));
   EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[1;9H", 0), 0u) << first.substr(0, 40);
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
   std::vector<KittyCommand> c = kittyCommands(first);
@@ -253,7 +245,7 @@ TEST(KittyPicture, PlacedOnceByCellsThenFrameEditsOfTheChangedRectangle) {
 
   for (int y = 61; y < 70; ++y) setPixel(s, 31 + y % 5, y, 3);
   for (int y = 61; y < 70; ++y) setPixel(s, 40, y, static_cast<uint8_t>(3 - pixelAt(s, 40, y)));
-  c = kittyCommands(picture.update(s));
+  c = kittyCommands(picture.update(frames.take(s)));
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].keys, "a=f,f=100,q=2,r=1,X=1,i=7,x=31,y=61,m=0");
   rgb = decodePng(c[0].data, w, h);
@@ -264,7 +256,7 @@ TEST(KittyPicture, PlacedOnceByCellsThenFrameEditsOfTheChangedRectangle) {
       EXPECT_EQ(rgb[static_cast<std::size_t>(y * w + x)], rgbOf(s, 31 + x, 61 + y));
     }
   }
-  EXPECT_EQ(picture.update(s), "");
+  EXPECT_EQ(picture.update(frames.take(s)), "");
   EXPECT_EQ(picture.remove(), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
 }
 
@@ -291,10 +283,11 @@ TEST(KittyPicture, WithoutFrameEditsTheWholePictureReplacesTheOld) {
   TerminalGraphics g = graphicsOf(GraphicsProtocol::kitty, 10, 20);
   g.kittyFrameEdits = false;
   PixelPicture picture(g, 80, 25);
+  FrameMaker frames;
   VideoState s = testPicture();
-  picture.update(s);
+  picture.update(frames.take(s));
   setPixel(s, 100, 100, static_cast<uint8_t>(3 - pixelAt(s, 100, 100)));
-  const std::vector<KittyCommand> c = kittyCommands(picture.update(s));
+  const std::vector<KittyCommand> c = kittyCommands(picture.update(frames.take(s)));
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].keys, "a=d,d=I,q=2,i=7");
   EXPECT_EQ(c[1].keys.substr(0, 4), "a=T,");
@@ -310,7 +303,8 @@ TEST(KittyPicture, TheTwoColourModeIsOneBitAPixel) {
   for (int i = 0; i < kPixelBytes; ++i)
     s.pixels[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 7);
   PixelPicture picture(graphicsOf(GraphicsProtocol::kitty, 9, 18), 80, 25);
-  const std::vector<KittyCommand> c = kittyCommands(picture.update(s));
+  FrameMaker frames;
+  const std::vector<KittyCommand> c = kittyCommands(picture.update(frames.take(s)));
   ASSERT_EQ(c.size(), 1u);
   int w = 0, h = 0;
   const std::vector<uint32_t> rgb = decodePng(c[0].data, w, h);

@@ -33,6 +33,23 @@ using testing::TempDir;
 using testing::waitFor;
 using namespace std::chrono_literals;
 
+// The terminal's window, by its process id; empty when none showed within 20 s.
+std::string windowOf(const Child& terminal, const std::string& env, const TempDir& dir) {
+  std::string window;
+  waitFor(
+      [&] {
+        const std::string out = dir.file("window");
+        std::system((env + "xdotool search --onlyvisible --pid " + std::to_string(terminal.pid()) +
+                     " > '" + out + "' 2>/dev/null")
+                        .c_str());
+        window = readFile(out);
+        window = window.substr(0, window.find('\n'));
+        return !window.empty();
+      },
+      20s);
+  return window;
+}
+
 struct Shot {
   int width = 0;
   int height = 0;
@@ -227,20 +244,8 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
                  {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
                  dir.file("terminal.log"), dir.file("terminal.log"),
                  Child::Options{.ownGroup = true});
-  // The terminal's window, by its process id.
-  std::string window;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::string out = dir.file("window");
-        std::system((env + "xdotool search --onlyvisible --pid " + std::to_string(terminal.pid()) +
-                     " > '" + out + "' 2>/dev/null")
-                        .c_str());
-        window = readFile(out);
-        window = window.substr(0, window.find('\n'));
-        return !window.empty();
-      },
-      20s))
-      << readFile(dir.file("terminal.log"));
+  const std::string window = windowOf(terminal, env, dir);
+  ASSERT_FALSE(window.empty()) << readFile(dir.file("terminal.log"));
 
   // Screenshots until the picture is there, at least `leastWidth` pixels wide, and, the
   // helicopter's rotors turning, one shows the frame of the reference; at most 60 s: under the
@@ -291,6 +296,10 @@ TEST_P(RealTerminal, ShowsTheExactPictureAtAnySizeFliesAndEndsWithX) {
   const auto modes = [](const std::string& stty) { return stty.substr(stty.find("line =")); };
   EXPECT_EQ(modes(readFile(dir.file("after"))), modes(readFile(dir.file("before"))));
   EXPECT_FALSE(readFile(dir.file("before")).empty());
+  // Every query one the terminal parses, at the start and at the resize (kitty logs those it
+  // cannot on its standard error).
+  EXPECT_EQ(readFile(dir.file("terminal.log")).find("PARSE ERROR"), std::string::npos)
+      << readFile(dir.file("terminal.log"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal,
@@ -299,6 +308,182 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminal,
                          [](const ::testing::TestParamInfo<TerminalKind>& p) {
                            return std::string(p.param.name);
                          });
+
+// The program in tmux 3.3a inside xterm and inside kitty: nothing it sends becomes the pane's
+// title, no query is one the terminal cannot parse, and x ends it. With tmux's passthrough off it
+// draws in text cells; with it on, the terminal outside confirms its protocol through it, and
+// the picture drawn through it is the exact one.
+struct TmuxCase {
+  TerminalKind kind;
+  bool passthrough;
+};
+
+void PrintTo(const TmuxCase& c, std::ostream* os) {
+  *os << c.kind.name << (c.passthrough ? " passthrough" : "");
+}
+
+class RealTerminalTmux : public ::testing::TestWithParam<TmuxCase> {};
+
+TEST_P(RealTerminalTmux, LeavesThePaneTitleAsItWasFliesAndEndsWithX) {
+  const TmuxCase& c = GetParam();
+  for (const std::string& program : {std::string("Xvfb"), c.kind.program, std::string("tmux"),
+                                     std::string("import"), std::string("xdotool")}) {
+    if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  TempDir dir;
+  ASSERT_EQ(testing::runTool("tavro-replay",
+                             "--passes 200 --png-end '" + dir.file("title.png") + "'", dir)
+                .status,
+            0);
+  const std::vector<uint32_t> title = readPngRgb(dir.file("title.png"));
+  ASSERT_EQ(title.size(), 320u * 200u);
+
+  const testing::Xvfb x(dir, {"-br"});
+  ASSERT_TRUE(x.started()) << x.log();
+  const std::string& display = x.display();
+  const std::string env = "DISPLAY=" + display + " ";
+
+  // A tmux server of the test's own (its own socket), ended by its own command.
+  const std::string socket = "tavro-test-" + std::to_string(getpid()) + "-" + c.kind.name +
+                             (c.passthrough ? "-on" : "-off");
+  const std::string tmux = "tmux -L '" + socket + "' ";
+  struct ServerEnd {
+    std::string command;
+    ~ServerEnd() { std::system(command.c_str()); }
+  } serverEnd{tmux + "kill-server >/dev/null 2>&1"};
+  const std::string conf = dir.write(
+      "tmux.conf", c.passthrough ? "set -g allow-passthrough on\nset -g status off\n" : "");
+  const std::string title0 = dir.file("title-before");
+  const std::string inner = dir.write(
+      "inner.sh",
+      "tmux display -p '#{pane_title}' > '" + title0 + ".part'\n" + "mv '" + title0 + ".part' '" +
+          title0 + "'\n" + "TAVRO_DISPLAY=terminal TAVRO_SPEED= '" + TAVRO_BINARY_DIR +
+          "/tavro' 2> '" + dir.file("stderr") + "'\n" + "echo $? > '" + dir.file("status.part") +
+          "'\n" + "tmux display -p '#{pane_title}' > '" + dir.file("title-after") + "'\n" + "mv '" +
+          dir.file("status.part") + "' '" + dir.file("status") + "'\n" + "exec sleep 600\n");
+  const std::string outer = dir.write(
+      "outer.sh", "exec " + tmux + "-f '" + conf + "' new-session -s t 'sh \"" + inner + "\"'\n");
+  Child terminal(c.kind.command(outer),
+                 {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
+                 dir.file("terminal.log"), dir.file("terminal.log"),
+                 Child::Options{.ownGroup = true});
+  ASSERT_TRUE(waitFor([&] { return ::access(title0.c_str(), F_OK) == 0; }, 20s))
+      << readFile(dir.file("terminal.log"));
+  const std::string before = readFile(title0);
+  ASSERT_FALSE(before.empty());
+
+  const std::string window = windowOf(terminal, env, dir);
+  ASSERT_FALSE(window.empty());
+  if (c.passthrough) {
+    // The exact picture, drawn through the passthrough by the terminal outside (tmux's status
+    // line is off: the picture is all that is not black).
+    Match best;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          const std::string shot = dir.file("shot.ppm");
+          std::system((env + "import -window root -depth 8 '" + shot + "'").c_str());
+          const Match m = match(readPpm(shot), title, c.kind.levels);
+          if (best.wrong < 0 || (m.wrong >= 0 && m.wrong < best.wrong)) best = m;
+          return m.wrong == 0;
+        },
+        60s))
+        << describe(best) << "; " << readFile(dir.file("stderr"));
+  } else {
+    // Text cells: half blocks in the pane.
+    const std::string pane = dir.file("pane");
+    ASSERT_TRUE(waitFor(
+        [&] {
+          std::system((tmux + "capture-pane -p -t t > '" + pane + "'").c_str());
+          return readFile(pane).find("\u2580") != std::string::npos;
+        },
+        20s))
+        << readFile(pane) << readFile(dir.file("stderr"));
+  }
+  std::system((env + "xdotool mousemove 600 400 windowfocus --sync " + window).c_str());
+  for (int i = 0; i < 3; ++i) std::system((env + "xdotool key --delay 50 p").c_str());
+  std::system((env + "xdotool key x").c_str());
+  ASSERT_TRUE(waitFor([&] { return ::access(dir.file("status").c_str(), F_OK) == 0; }, 10s))
+      << "the program did not end";
+  EXPECT_EQ(readFile(dir.file("status")), "0\n") << readFile(dir.file("stderr"));
+  EXPECT_EQ(readFile(dir.file("title-after")), before);
+  std::system((tmux + "display -p -t t '#{pane_title}' > '" + dir.file("title-now") + "'").c_str());
+  EXPECT_EQ(readFile(dir.file("title-now")), before);
+  EXPECT_EQ(readFile(dir.file("terminal.log")).find("PARSE ERROR"), std::string::npos)
+      << readFile(dir.file("terminal.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalTmux,
+                         ::testing::Values(TmuxCase{{"xterm", "xterm", 1, xtermCommand}, false},
+                                           TmuxCase{{"kitty", "kitty", 0, kittyCommand}, false},
+                                           TmuxCase{{"xterm", "xterm", 1, xtermCommand}, true},
+                                           TmuxCase{{"kitty", "kitty", 0, kittyCommand}, true}),
+                         [](const ::testing::TestParamInfo<TmuxCase>& p) {
+                           return std::string(p.param.kind.name) +
+                                  (p.param.passthrough ? "Passthrough" : "");
+                         });
+
+// A key held in kitty, whose keyboard protocol reports presses, repeats and releases: p held
+// for 2 s (xdotool keydown, keyup) types 2 + 1500 / 91.7 times at the PC's rate (the press, the
+// repeat at 500 ms and those after it), the terminal's own repeats dropped; with
+// TAVRO_REPEAT=host, as often as X repeats it (xset's delay and rate).
+TEST(RealTerminalKitty, AHeldKeyRepeatsAtThePcsRateOrTheHosts) {
+  for (const std::string& program :
+       {std::string("Xvfb"), std::string("kitty"), std::string("xdotool"), std::string("xset")}) {
+    if (!installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  for (const bool host : {false, true}) {
+    TempDir dir;
+    const testing::Xvfb x(dir);
+    ASSERT_TRUE(x.started()) << x.log();
+    const std::string& display = x.display();
+    const std::string env = "DISPLAY=" + display + " ";
+    // X's repeat, as the server has it.
+    ASSERT_EQ(std::system((env + "xset q > '" + dir.file("xset") + "'").c_str()), 0);
+    int delay = 0, rate = 0;
+    const std::string xset = readFile(dir.file("xset"));
+    const std::size_t at = xset.find("auto repeat delay:");
+    ASSERT_NE(at, std::string::npos) << xset;
+    ASSERT_EQ(
+        std::sscanf(xset.c_str() + at, "auto repeat delay: %d repeat rate: %d", &delay, &rate), 2)
+        << xset;
+    ASSERT_GT(rate, 0);
+    const std::string script =
+        dir.write("run.sh", std::string("TAVRO_REPEAT=") + (host ? "host" : "pc") +
+                                " TAVRO_DISPLAY=terminal '" + TAVRO_BINARY_DIR +
+                                "/terminal_probe' keys 3> '" + dir.file("reports") + "' 2> '" +
+                                dir.file("stderr") + "'\n" + "echo $? > '" + dir.file("status") +
+                                "'\n" + "exec sleep 600\n");
+    Child terminal(kittyCommand(script),
+                   {{"DISPLAY", display}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LC_ALL", "C.UTF-8"}},
+                   dir.file("terminal.log"), dir.file("terminal.log"),
+                   Child::Options{.ownGroup = true});
+    const std::string window = windowOf(terminal, env, dir);
+    ASSERT_FALSE(window.empty()) << readFile(dir.file("terminal.log"));
+    ASSERT_TRUE(waitFor(
+        [&] { return readFile(dir.file("reports")).find("ready\n") != std::string::npos; }, 20s))
+        << readFile(dir.file("stderr"));
+    std::system((env + "xdotool mousemove 300 200 windowfocus --sync " + window).c_str());
+    std::system((env + "xdotool keydown p sleep 2 keyup p").c_str());
+    std::this_thread::sleep_for(500ms);
+    std::system((env + "xdotool key x").c_str());
+    ASSERT_TRUE(waitFor([&] { return ::access(dir.file("status").c_str(), F_OK) == 0; }, 10s))
+        << "the probe did not end";
+    EXPECT_EQ(readFile(dir.file("status")), "0\n") << readFile(dir.file("stderr"));
+    const std::string reports = readFile(dir.file("reports"));
+    int presses = 0;
+    for (std::size_t p = reports.find("112 0\n"); p != std::string::npos;
+         p = reports.find("112 0\n", p + 1)) {
+      ++presses;
+    }
+    // The press, the first repeat after the delay, and one each interval after it until the
+    // release 2 s after the press.
+    const int expected = host ? 2 + (2000 - delay) * rate / 1000 : 2 + 1500 * 109 / 10000;
+    EXPECT_NEAR(presses, expected, host ? 2 : 1)
+        << (host ? "host" : "pc") << ": X's delay " << delay << " ms, rate " << rate;
+    std::printf("%s repeat: p held 2 s typed %d times (expected %d)\n", host ? "host" : "pc",
+                presses, expected);
+  }
+}
 
 }  // namespace
 }  // namespace tavro

@@ -150,18 +150,22 @@ const InputCase kInputCases[] = {
     {"a late answer between keys", {{"q\x1b[?64;4cp"}}, {{'q', 0}, {'p', 0}}},
 };
 
-TEST(TerminalInput, KeysInEveryFormAndEveryReportSwallowedWhole) {
-  for (const InputCase& c : kInputCases) {
-    TerminalInputReader reader(-1, true);
-    KeyQueue queue;
-    const Clock::time_point start{};
-    std::vector<KeyPress> got;
-    for (const Read& r : c.reads) {
-      reader.take(r.bytes, queue, start + r.at);
-      while (const std::optional<KeyPress> k = queue.pop()) got.push_back(*k);
-    }
-    EXPECT_EQ(got, c.expected) << c.what;
+// The key presses made of `reads`; `lateAnswers`: after queries not all answered in time.
+std::vector<KeyPress> keysOf(const std::vector<Read>& reads, bool lateAnswers = false) {
+  TerminalInputReader reader(-1, true);
+  const Clock::time_point start{};
+  if (lateAnswers) reader.expectLateAnswers(start);
+  KeyQueue queue;
+  std::vector<KeyPress> got;
+  for (const Read& r : reads) {
+    reader.take(r.bytes, queue, start + r.at);
+    while (const std::optional<KeyPress> k = queue.pop()) got.push_back(*k);
   }
+  return got;
+}
+
+TEST(TerminalInput, KeysInEveryFormAndEveryReportSwallowedWhole) {
+  for (const InputCase& c : kInputCases) EXPECT_EQ(keysOf(c.reads), c.expected) << c.what;
 }
 
 // In a locale that is not UTF-8 each byte is the locale's character (here the C locale's ASCII);
@@ -181,12 +185,7 @@ TEST(TerminalInput, SingleBytesOutsideUtf8) {
 // After queries that were not all answered in time, what opens may be the start of a late answer:
 // an Esc alone waits for its rest, and is a key only if none comes.
 TEST(TerminalInput, AfterUnansweredQueriesAnEscWaitsForTheAnswersRest) {
-  struct Case {
-    const char* what;
-    std::vector<Read> reads;
-    std::vector<KeyPress> expected;
-  };
-  const Case cases[] = {
+  const InputCase cases[] = {
       {"an Esc, then DA1's rest late", {{"\x1b"}, {"[?62;4c", 300ms}, {"p", 310ms}}, {{'p', 0}}},
       {"an Esc, then XTVERSION's rest late",
        {{"\x1b"}, {"P>|xterm(379)\x1b\\", 1500ms}, {"p", 1510ms}},
@@ -194,18 +193,7 @@ TEST(TerminalInput, AfterUnansweredQueriesAnEscWaitsForTheAnswersRest) {
       {"an Esc alone is still a key, later", {{"\x1b"}, {"", 100ms}, {"", 2s}}, {{27, 0}}},
       {"keys come at once", {{"pq"}}, {{'p', 0}, {'q', 0}}},
   };
-  for (const Case& c : cases) {
-    TerminalInputReader reader(-1, true);
-    const Clock::time_point start{};
-    reader.expectLateAnswers(start);
-    KeyQueue queue;
-    std::vector<KeyPress> got;
-    for (const Read& r : c.reads) {
-      reader.take(r.bytes, queue, start + r.at);
-      while (const std::optional<KeyPress> k = queue.pop()) got.push_back(*k);
-    }
-    EXPECT_EQ(got, c.expected) << c.what;
-  }
+  for (const InputCase& c : cases) EXPECT_EQ(keysOf(c.reads, true), c.expected) << c.what;
 }
 
 // Kitty's keyboard protocol with every key an escape code: presses, repeats and releases, the
@@ -242,6 +230,7 @@ TEST(TerminalInput, KittyKeyEvents) {
        "\x1b[57441;2u\x1b[97;9u\x1b[112;1:4u",
        {}},
       {"the answer to the flags query is no key", "\x1b[?15u", {}},
+      {"focus lost: every key up; focus back: nothing", "\x1b[O\x1b[I", {{{}, K::releaseAll}}},
   };
   for (const Case& c : cases) {
     TerminalInputReader reader(-1, true);

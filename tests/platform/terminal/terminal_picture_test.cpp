@@ -51,13 +51,14 @@ class PictureCells : public ::testing::Test {
   std::vector<PictureCell> render(int columns, int rows) {
     layout = layoutPicture(columns, rows, true);
     std::vector<PictureCell> cells;
-    renderer.render(surface, layout, cells);
+    renderer.render(frames.take(surface), layout, cells);
     return cells;
   }
   PictureCell at(const std::vector<PictureCell>& cells, int x, int row) const {
     return cells[static_cast<size_t>(row * layout.width + x)];
   }
   VideoState surface;
+  FrameMaker frames;
   PictureLayout layout;
   PictureRenderer renderer;
 };
@@ -104,11 +105,18 @@ TEST_F(PictureCells, WithoutHalfBlocksEachCellShowsItsBothPixelsAsOne) {
   fill(100, 0, 100, 199, 0);
   layout = layoutPicture(80, 25, false);
   std::vector<PictureCell> cells;
-  renderer.render(surface, layout, cells);
+  renderer.render(frames.take(surface), layout, cells);
   ASSERT_EQ(cells.size(), 80u * 25u);
   for (const PictureCell& c : cells) EXPECT_EQ(c.upper, c.lower);
   EXPECT_EQ(at(cells, 25, 12).upper, 0);
   EXPECT_EQ(at(cells, 24, 12).upper, 3);
+}
+
+// The terminal colour numbers of the sixteen colours in a terminal of `colours` colours.
+std::array<int, 16> terminalColours(int colours) {
+  std::array<int, 16> out{};
+  for (uint8_t i = 0; i < 16; ++i) out[i] = terminalColour(i, kColourRgb[i], colours);
+  return out;
 }
 
 TEST(TerminalColours, NearestFixedEntriesOrTheTerminalsOwnColours) {
@@ -131,10 +139,10 @@ TEST(TerminalColours, NearestFixedEntriesOrTheTerminalsOwnColours) {
   for (uint32_t rgb : {0x000000u, 0x808080u, 0xFFFFFFu, 0xC0C0C0u, 0x800000u}) {
     EXPECT_GE(nearestPaletteEntry(rgb), 16) << std::hex << rgb;
   }
-  EXPECT_TRUE(isLightColour(15));
-  EXPECT_TRUE(isLightColour(7));
-  EXPECT_FALSE(isLightColour(0));
-  EXPECT_FALSE(isLightColour(4));
+  EXPECT_TRUE(isLightColour(kColourRgb[15]));
+  EXPECT_TRUE(isLightColour(kColourRgb[7]));
+  EXPECT_FALSE(isLightColour(kColourRgb[0]));
+  EXPECT_FALSE(isLightColour(kColourRgb[4]));
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ class TextCellRecognition : public ::testing::Test {
     drawGlyph(surface, pcGlyphs().glyph[code], column + 1, row + 1);
   }
   TextCell at(int column, int row) const {
-    return recogniseTextCell(surface, pcLookup(), column, row);
+    FrameMaker frames;
+    return recogniseTextCell(frames.take(surface), pcLookup(), column, row);
   }
   DisplaySurface surface;
 };
@@ -177,7 +178,8 @@ Shown render(PictureRenderer& renderer, const VideoState& s, int columns, int ro
              bool halfBlocks = true) {
   Shown out;
   out.layout = layoutPicture(columns, rows, halfBlocks);
-  renderer.render(s, out.layout, out.cells);
+  FrameMaker frames;
+  renderer.render(frames.take(s), out.layout, out.cells);
   return out;
 }
 
@@ -331,7 +333,9 @@ TEST_F(TitleInTerminal, TooSmallForTheTextGridShowsThePlainPictureThere) {
 TEST_F(TitleInTerminal, EverythingButTheGlyphsAsBefore) {
   screen().drawMacro(std::string(kLevelMacroA) + std::string(kRotorSuffix));
   setPixel(surface(), 8 * 2 + 7, 8 * 2, 3);  // the n of "Controlli:", one pixel more
-  ASSERT_FALSE(recogniseTextCell(surface(), pcLookup(), 2, 2).glyph());
+  FrameMaker frames;
+  const Frame& frame = frames.take(surface());
+  ASSERT_FALSE(recogniseTextCell(frame, pcLookup(), 2, 2).glyph());
   struct Case {
     int columns, rows;
     bool halfBlocks;
@@ -353,7 +357,7 @@ TEST_F(TitleInTerminal, EverythingButTheGlyphsAsBefore) {
         bool coversGlyph = false;
         for (int j = y0 / 8; j <= (y1 - 1) / 8; ++j) {
           for (int i = x0 / 8; i <= (x1 - 1) / 8; ++i) {
-            coversGlyph = coversGlyph || recogniseTextCell(surface(), pcLookup(), i, j).glyph();
+            coversGlyph = coversGlyph || recogniseTextCell(frame, pcLookup(), i, j).glyph();
           }
         }
         characters += shown.at(x, r).character != 0 ? 1 : 0;
@@ -402,12 +406,13 @@ TEST_F(TitleInTerminal, RowsWorkedOutAgainAsTheTextChanges) {
   for (const TitleCase& c : kTitleCases) {
     TitleScreen title;
     PictureRenderer renderer{pcLookup()};
-    Shown kept;  // the same cells from one render to the next, as the backend keeps them
+    Shown kept;         // the same cells from one render to the next, as the backend keeps them
+    FrameMaker frames;  // and the frames, as the backend takes them
     kept.layout = layoutPicture(c.columns, c.rows, true);
-    renderer.render(title.surface(), kept.layout, kept.cells);
+    renderer.render(frames.take(title.surface()), kept.layout, kept.cells);
     for (const Step& step : steps) {
       if (step.change) step.change(title);
-      const bool changed = renderer.render(title.surface(), kept.layout, kept.cells);
+      const bool changed = renderer.render(frames.take(title.surface()), kept.layout, kept.cells);
       PictureRenderer anew{pcLookup()};
       const Shown all = render(anew, title.surface(), c.columns, c.rows);
       EXPECT_EQ(kept.cells, all.cells) << c.columns << "x" << c.rows << " after " << step.what;
