@@ -175,36 +175,28 @@ PageAddress readPageAddress(std::string_view query) {
     }
     address.pace = *choice.setting;
   }
-  if (repeat) {
-    const std::optional<std::string> text = percentDecoded(*repeat);
+  // The page's own settings, read as their variables are: "NAME=VALUE: why" becomes
+  // "NAME 'VALUE': why".
+  const auto setting = [&](const std::optional<std::string_view>& raw, const char* name, auto parse,
+                           auto& out) -> std::optional<std::string> {
+    if (!raw) return std::nullopt;
+    const std::optional<std::string> text = percentDecoded(*raw);
     const std::string value = text && text->find('\0') == std::string::npos ? *text : "%";
-    const RepeatSettingChoice choice = parseRepeatSetting(value.c_str());
+    const auto choice = parse(value.c_str(), name);
     if (!choice.setting) {
-      return fail("repeat " + shown(*repeat) +
-                  ": use pc (the PC keyboard's repeat, the default) or host (the browser's own)");
+      const std::size_t named = std::string_view(name).size() + value.size() + 3;
+      return std::string(name) + " " + shown(*raw) + ": " + choice.problem.substr(named);
     }
-    address.repeat = *choice.setting;
+    out = *choice.setting;
+    return std::nullopt;
+  };
+  if (auto problem = setting(repeat, "repeat", parseRepeatSetting, address.repeat)) {
+    return fail(*problem);
   }
-  if (scale) {
-    const std::string value(*scale);
-    const PictureScaleChoice choice = parsePictureScale(value.c_str(), "scale");
-    if (!choice.setting) {
-      return fail("scale " + shown(*scale) +
-                  ": use fit (the 4:3 picture as large as fits, the default) or integer (every "
-                  "pixel a whole number of device pixels)");
-    }
-    address.scale = *choice.setting;
+  if (auto problem = setting(scale, "scale", parsePictureScale, address.scale)) {
+    return fail(*problem);
   }
-  if (look) {
-    const std::string value(*look);
-    const PictureLookChoice choice = parsePictureLook(value.c_str(), "look");
-    if (!choice.setting) {
-      return fail("look " + shown(*look) +
-                  ": use plain (the default) or crt (scan lines and a "
-                  "soft beam)");
-    }
-    address.look = *choice.setting;
-  }
+  if (auto problem = setting(look, "look", parsePictureLook, address.look)) return fail(*problem);
   if (keys && !passes) {
     return fail("the address gives keys but no passes=N: a replay stops inside poll N");
   }

@@ -23,9 +23,9 @@ class SurfacePresenter final : public WindowPresenter {
     if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
     // The surface can be larger than the window when SDL believes in a size the window never got
     // (full screen asked for without a window manager): only the window's own part is seen.
-    const PictureRect rect = placePicture(scale_, std::min(width, surface->w),
-                                          std::min(height, surface->h), picture.width,
-                                          picture.height);
+    const PictureRect rect =
+        placePicture(scale_, std::min(width, surface->w), std::min(height, surface->h),
+                     picture.width, picture.height);
     if (!sameLayout(surface, rect, picture)) {
       layOut(surface, rect, picture);
       whole = true;

@@ -93,6 +93,7 @@ TEST(FlightLink, SpeedForARunByHand) {
   EXPECT_EQ(readPageAddress("scale=integer&look=crt").scale, PictureScale::integer);
   EXPECT_EQ(readPageAddress("scale=integer&look=crt").look, PictureLook::crt);
   EXPECT_EQ(readPageAddress("look=plain").look, PictureLook::plain);
+  EXPECT_EQ(readPageAddress("look=cr%74").look, PictureLook::crt);  // decoded as every value is
   EXPECT_FALSE(readPageAddress("speed=500").replay.has_value());
 }
 
@@ -116,8 +117,12 @@ TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
        "(every pixel a whole number of device pixels)"},
       {"look=tv", "look 'tv': use plain (the default) or crt (scan lines and a soft beam)"},
       {"repeat=fast",
-       "repeat 'fast': use pc (the PC keyboard's repeat, the default) or host (the browser's "
-       "own)"},
+       "repeat 'fast': use pc (the PC keyboard's repeat, the default) or host (the host's own "
+       "repeat)"},
+      {"look=cr%74x", "look 'cr%74x': use plain (the default) or crt (scan lines and a soft beam)"},
+      {"scale=%",
+       "scale '%': use fit (the 4:3 picture as large as fits, the default) or integer "
+       "(every pixel a whole number of device pixels)"},
       {"repeat=host&repeat=pc", "the address gives repeat twice"},
       {"speed=0", "speed '0': the number of passes a second must be at least 1"},
       {"speed=fast",
