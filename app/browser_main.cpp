@@ -56,9 +56,8 @@ int main() {
   while (true) {
     try {
       const std::unique_ptr<Platform> platform = std::make_unique<BrowserPlatform>(
-          bakedPcGlyphs(),
-          BrowserPlatform::Options{pace, std::move(replay), writeFlightLink, flightGif,
-                                   address.repeat});
+          bakedPcGlyphs(), BrowserPlatform::Options{pace, std::move(replay), writeFlightLink,
+                                                    flightGif, address.repeat});
       runProgram(*platform);  // ends inside the platform, which exits or runs again
     } catch (const RunAgain&) {
       // Flown by hand from the start; a shared flight replayed unpaced gives way to a person's
