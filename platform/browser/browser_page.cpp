@@ -116,6 +116,11 @@ EM_JS(void, tavro_js_offer_link, (const char* query), {
   if (Module.onTavroLink) Module.onTavroLink(Module.tavroLink);
 });
 
+EM_JS(void, tavro_js_offer_gif, (const uint8_t* bytes, int size, double passes, int speed), {
+  const gif = HEAPU8.slice(bytes, bytes + size);
+  if (Module.onTavroGif) Module.onTavroGif(gif, passes, speed);
+});
+
 EM_JS(int, tavro_js_take_choice, (), {
   const choice = Module.tavroChoice || 0;
   Module.tavroChoice = 0;
@@ -196,6 +201,11 @@ void offerLink(const std::string& query) {
   tavro_js_offer_link(query.c_str());
 }
 
+void offerGif(const std::vector<uint8_t>& gif, uint64_t passes, uint32_t speed) {
+  tavro_js_offer_gif(gif.data(), static_cast<int>(gif.size()), static_cast<double>(passes),
+                     static_cast<int>(speed));
+}
+
 Choice takeChoice() {
   switch (tavro_js_take_choice()) {
     case 1:
@@ -204,6 +214,8 @@ Choice takeChoice() {
       return Choice::flyOn;
     case 3:
       return Choice::flyAgain;
+    case 4:
+      return Choice::saveGif;
     default:
       return Choice::none;
   }

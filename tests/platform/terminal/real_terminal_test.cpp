@@ -423,8 +423,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminalTmux,
                          });
 
 // A key held in kitty, whose keyboard protocol reports presses, repeats and releases: p held
-// for 2 s (xdotool keydown, keyup) types 1 + 1500 / 91.7 times at the PC's rate, the terminal's
-// own repeats dropped; with TAVRO_REPEAT=host, as often as X repeats it (xset's delay and rate).
+// for 2 s (xdotool keydown, keyup) types 2 + 1500 / 91.7 times at the PC's rate (the press, the
+// repeat at 500 ms and those after it), the terminal's own repeats dropped; with
+// TAVRO_REPEAT=host, as often as X repeats it (xset's delay and rate).
 TEST(RealTerminalKitty, AHeldKeyRepeatsAtThePcsRateOrTheHosts) {
   for (const std::string& program :
        {std::string("Xvfb"), std::string("kitty"), std::string("xdotool"), std::string("xset")}) {
@@ -474,7 +475,9 @@ TEST(RealTerminalKitty, AHeldKeyRepeatsAtThePcsRateOrTheHosts) {
          p = reports.find("112 0\n", p + 1)) {
       ++presses;
     }
-    const int expected = host ? 1 + (2000 - delay) * rate / 1000 : 1 + 1500 * 109 / 10000;
+    // The press, the first repeat after the delay, and one each interval after it until the
+    // release 2 s after the press.
+    const int expected = host ? 2 + (2000 - delay) * rate / 1000 : 2 + 1500 * 109 / 10000;
     EXPECT_NEAR(presses, expected, host ? 2 : 1)
         << (host ? "host" : "pc") << ": X's delay " << delay << " ms, rate " << rate;
     std::printf("%s repeat: p held 2 s typed %d times (expected %d)\n", host ? "host" : "pc",

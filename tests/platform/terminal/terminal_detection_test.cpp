@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -310,7 +311,9 @@ TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
   };
   const std::string xterm = "\x1bP>|XTerm(379)\x1b\\";
   const std::string kitty = "\x1bP>|kitty(0.26.5)\x1b\\\x1b_Gi=31;OK\x1b\\";
+  // The first is a real xterm's: what the others may take beyond it is held to a few MB.
   const Case cases[] = {
+      {"a real xterm", kXterm, kXtermSixel, "graphics sixel cell 8x17 most 2000x1500"},
       {"a sixel cell and limit of 100000", xterm + "\x1b[6;100000;100000t\x1b[?63;4c",
        "\x1b[?2;0;100000;100000S\x1b[?63;4c", "graphics sixel cell 204x655 most 2560x1920"},
       {"a kitty cell of 100000", kitty + "\x1b[6;100000;100000t\x1b[?62c", "",
@@ -321,6 +324,7 @@ TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
        "graphics cells"},
       {"a cell of 1 x 100000", kitty + "\x1b[6;100000;1t\x1b[?62c", "", "graphics cells"},
   };
+  long realPeak = -1;
   for (const Case& c : cases) {
     PtySession s(kProbe, {"graphics"}, options());
     ASSERT_TRUE(s.outputContains(kDa1Query)) << c.what;
@@ -330,7 +334,9 @@ TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
     EXPECT_EQ(lines(s.reports())[0].rfind(c.found, 0), 0u)
         << c.what << ": " << lines(s.reports())[0];
     s.readFor(std::chrono::milliseconds(200));
-    EXPECT_LT(peakKilobytes(s.pid()), 64 * 1024) << c.what;
+    const long peak = peakKilobytes(s.pid());
+    if (realPeak < 0) realPeak = peak;
+    EXPECT_LT(peak - realPeak, 32 * 1024) << c.what << ": " << peak << " kB at most";
     s.send("x");
     const std::optional<int> status = s.wait();
     ASSERT_TRUE(status.has_value()) << c.what;
@@ -342,18 +348,25 @@ TEST(TerminalDetection, LyingSizesAreHeldAndTooSmallOnesGiveCells) {
 // A paste flood while the answers are read: what is held is the key buffer's worth, never the
 // flood.
 TEST(TerminalDetection, InputDuringDetectionHeldToTheKeyBuffer) {
-  PtySession s(kProbe, {"graphics"}, options());
-  ASSERT_TRUE(s.outputContains(kDa1Query));
-  const std::size_t sent = s.flood('a', std::chrono::milliseconds(200));
-  s.send("\x1b[?62c");
-  ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(10)));
-  s.readFor(std::chrono::milliseconds(200));
-  const long peak = peakKilobytes(s.pid());
+  // The peak memory without typing, then with a flood: the flood adds no more than a few MB.
+  long peaks[2] = {0, 0};
+  std::size_t sent = 0;
+  for (const bool flood : {false, true}) {
+    PtySession s(kProbe, {"graphics"}, options());
+    ASSERT_TRUE(s.outputContains(kDa1Query));
+    if (flood) sent = s.flood('a', std::chrono::milliseconds(200));
+    s.send("\x1b[?62c");
+    ASSERT_TRUE(s.reportsContain("ready\n", std::chrono::seconds(10)));
+    s.readFor(std::chrono::milliseconds(200));
+    peaks[flood] = peakKilobytes(s.pid());
+    s.send("x");
+    ASSERT_TRUE(s.wait(std::chrono::seconds(20)).has_value());
+    EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+  }
   ASSERT_GT(sent, 1u << 20) << "the flood was too small to tell";
-  EXPECT_LT(peak, 64 * 1024) << sent << " bytes sent";
-  s.send("x");
-  ASSERT_TRUE(s.wait(std::chrono::seconds(20)).has_value());
-  EXPECT_TRUE(sameModes(s.modesNow(), s.startModes()));
+  EXPECT_LT(peaks[1] - peaks[0], 16 * 1024) << sent << " bytes sent";
+  std::printf("%zu bytes typed during detection: peak %ld kB, %ld kB without typing\n", sent,
+              peaks[1], peaks[0]);
 }
 
 // Each terminal is sent only what it parses: the sixel limit only to one whose DA1 said sixel
