@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
   for (const Picture& p : pictures) {
     for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
       for (const Way& w : ways) {
-        const PictureLayout l = w.before ? layoutPicture(columns, rows, true)
-                                         : layoutCells(columns, rows, w.symbols);
+        const PictureLayout l =
+            w.before ? layoutPicture(columns, rows, true) : layoutCells(columns, rows, w.symbols);
         const Share s = keptShare(p, l);
         std::printf("%-12s %3dx%-4d %-12s %6.2f %6.2f  %dx%d\n", p.name.c_str(), columns, rows,
                     w.name, s.all, s.drawn, l.width, l.cellRows());

@@ -14,10 +14,14 @@ bool startsWith(std::string_view text, std::string_view start) {
 
 const char* cellSymbolsName(CellSymbols symbols) {
   switch (symbols) {
-    case CellSymbols::blanks: return "blanks";
-    case CellSymbols::halfBlocks: return "half blocks";
-    case CellSymbols::quadrants: return "quadrants";
-    case CellSymbols::sextants: return "sextants";
+    case CellSymbols::blanks:
+      return "blanks";
+    case CellSymbols::halfBlocks:
+      return "half blocks";
+    case CellSymbols::quadrants:
+      return "quadrants";
+    case CellSymbols::sextants:
+      return "sextants";
   }
   return "?";
 }
@@ -28,8 +32,8 @@ CellSymbols cellSymbolsFor(const TerminalIdentity& identity) {
   const std::string_view program = identity.termProgram != nullptr ? identity.termProgram : "";
   // Terminals that draw the block elements and the sextants themselves, by their XTVERSION
   // answer, their TERM or their TERM_PROGRAM.
-  constexpr std::string_view kDrawSextants[] = {"kitty", "foot", "WezTerm", "wezterm",
-                                                "ghostty", "contour"};
+  constexpr std::string_view kDrawSextants[] = {"kitty",   "foot",    "WezTerm",
+                                                "wezterm", "ghostty", "contour"};
   for (const std::string_view name : kDrawSextants) {
     if (startsWith(identity.version, name) || program == name) return CellSymbols::sextants;
   }
@@ -50,10 +54,14 @@ CellSymbols cellSymbolsFor(const TerminalIdentity& identity) {
 
 CellSplit cellSplit(CellSymbols symbols) {
   switch (symbols) {
-    case CellSymbols::blanks: return {1, 1};
-    case CellSymbols::halfBlocks: return {1, 2};
-    case CellSymbols::quadrants: return {2, 2};
-    case CellSymbols::sextants: return {2, 3};
+    case CellSymbols::blanks:
+      return {1, 1};
+    case CellSymbols::halfBlocks:
+      return {1, 2};
+    case CellSymbols::quadrants:
+      return {2, 2};
+    case CellSymbols::sextants:
+      return {2, 3};
   }
   return {1, 1};
 }
@@ -80,9 +88,9 @@ MosaicCell chooseCell(const uint8_t* colours, const ColourCounts* counts, int su
   MosaicCell c{static_cast<uint8_t>(second), static_cast<uint8_t>(first), 0};
   for (int k = 0; k < subPixels; ++k) {
     const int own = colours[k];
-    const bool ink = own == second ||
-                     (own != first && counts[k][static_cast<std::size_t>(second)] >
-                                          counts[k][static_cast<std::size_t>(first)]);
+    const bool ink =
+        own == second || (own != first && counts[k][static_cast<std::size_t>(second)] >
+                                              counts[k][static_cast<std::size_t>(first)]);
     if (ink) c.pattern = static_cast<uint8_t>(c.pattern | (1u << k));
   }
   return c;

@@ -30,11 +30,11 @@ const IdentityCase kIdentities[] = {
     {true, "xterm-256color", "WezTerm", nullptr, "", CellSymbols::sextants},
     {true, "xterm-256color", nullptr, nullptr, "WezTerm 20230712", CellSymbols::sextants},
     {true, "xterm-ghostty", nullptr, nullptr, "", CellSymbols::sextants},
-    {true, "xterm-256color", nullptr, "6400", "", CellSymbols::sextants},    // VTE 0.64
-    {true, "xterm-256color", nullptr, "7600", "", CellSymbols::sextants},    // later
-    {true, "xterm-256color", nullptr, "6003", "", CellSymbols::quadrants},   // VTE 0.60
-    {true, "xterm-256color", nullptr, "64xx", "", CellSymbols::quadrants},   // not a number
-    {true, "tmux-256color", "tmux", "7000", "", CellSymbols::sextants},      // in GNOME Terminal
+    {true, "xterm-256color", nullptr, "6400", "", CellSymbols::sextants},   // VTE 0.64
+    {true, "xterm-256color", nullptr, "7600", "", CellSymbols::sextants},   // later
+    {true, "xterm-256color", nullptr, "6003", "", CellSymbols::quadrants},  // VTE 0.60
+    {true, "xterm-256color", nullptr, "64xx", "", CellSymbols::quadrants},  // not a number
+    {true, "tmux-256color", "tmux", "7000", "", CellSymbols::sextants},     // in GNOME Terminal
     {true, "xterm-256color", nullptr, nullptr, "xterm(379)", CellSymbols::quadrants},
     {true, "screen", nullptr, nullptr, "", CellSymbols::quadrants},
     {true, "linux", nullptr, nullptr, "", CellSymbols::halfBlocks},
@@ -55,15 +55,15 @@ TEST(CellSymbols, EveryPatternItsOwnCharacter) {
     uint8_t pattern;
     char32_t character;
   };
-  for (const Known k : {Known{0, U' '}, Known{1, U'▘'}, Known{3, U'▀'}, Known{5, U'▌'},
-                        Known{6, U'▞'}, Known{9, U'▚'}, Known{10, U'▐'}, Known{12, U'▄'},
-                        Known{14, U'▟'}, Known{15, U'█'}}) {
+  for (const Known k :
+       {Known{0, U' '}, Known{1, U'▘'}, Known{3, U'▀'}, Known{5, U'▌'}, Known{6, U'▞'},
+        Known{9, U'▚'}, Known{10, U'▐'}, Known{12, U'▄'}, Known{14, U'▟'}, Known{15, U'█'}}) {
     EXPECT_EQ(quadrantCharacter(k.pattern), k.character) << int(k.pattern);
   }
-  for (const Known k : {Known{0, U' '}, Known{1, U'\U0001FB00'}, Known{20, U'\U0001FB13'},
-                        Known{21, U'▌'}, Known{22, U'\U0001FB14'}, Known{41, U'\U0001FB27'},
-                        Known{42, U'▐'}, Known{43, U'\U0001FB28'}, Known{62, U'\U0001FB3B'},
-                        Known{63, U'█'}}) {
+  for (const Known k :
+       {Known{0, U' '}, Known{1, U'\U0001FB00'}, Known{20, U'\U0001FB13'}, Known{21, U'▌'},
+        Known{22, U'\U0001FB14'}, Known{41, U'\U0001FB27'}, Known{42, U'▐'},
+        Known{43, U'\U0001FB28'}, Known{62, U'\U0001FB3B'}, Known{63, U'█'}}) {
     EXPECT_EQ(sextantCharacter(k.pattern), k.character) << int(k.pattern);
   }
   std::set<char32_t> quadrants, sextants;
@@ -72,8 +72,7 @@ TEST(CellSymbols, EveryPatternItsOwnCharacter) {
   EXPECT_EQ(quadrants.size(), 16u);
   EXPECT_EQ(sextants.size(), 64u);
   for (const char32_t c : sextants) {
-    EXPECT_TRUE(c == U' ' || c == U'█' || c == U'▌' || c == U'▐' ||
-                (c >= 0x1FB00 && c <= 0x1FB3B))
+    EXPECT_TRUE(c == U' ' || c == U'█' || c == U'▌' || c == U'▐' || (c >= 0x1FB00 && c <= 0x1FB3B))
         << std::hex << static_cast<uint32_t>(c);
   }
 }
@@ -123,8 +122,8 @@ struct BlockPicture {
   BlockPicture(int across, int down, const std::vector<uint8_t>& blocks) : indices(320 * 200) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
-        indices[static_cast<size_t>(y * 320 + x)] = blocks[static_cast<size_t>(
-            blockOf(y, down, 200) * across + blockOf(x, across, 320))];
+        indices[static_cast<size_t>(y * 320 + x)] =
+            blocks[static_cast<size_t>(blockOf(y, down, 200) * across + blockOf(x, across, 320))];
       }
     }
     frame.width = 320;
@@ -159,7 +158,7 @@ TEST(CellMosaic, OneCellOfEachSplitShowsItsBlocks) {
       {CellSymbols::sextants, 2, 3, {1, 2, 2, 1, 1, 2}, {2, 1, 0, 0b100110}},  // 🬤
       {CellSymbols::sextants, 2, 3, {3, 0, 3, 0, 3, 0}, {0, 3, 0, 0b101010}},  // ▐
       {CellSymbols::quadrants, 2, 2, {1, 1, 1, 2}, {2, 1, 0, 0b1000}},         // ▗
-      {CellSymbols::quadrants, 2, 2, {1, 1, 2, 3}, {2, 1, 0, 0b0100}},  // majority 1, then 2
+      {CellSymbols::quadrants, 2, 2, {1, 1, 2, 3}, {2, 1, 0, 0b0100}},         // majority 1, then 2
       {CellSymbols::halfBlocks, 1, 2, {3, 1}, {3, 1, 0, 0}},
       {CellSymbols::blanks, 1, 1, {2}, {2, 2, 0, 0}},
   };
@@ -180,21 +179,21 @@ struct LetterboxCase {
 };
 
 const LetterboxCase kLetterboxes[] = {
-    {80, 25, 0, 0, 6, 0, 67, 25, false},      // the usual terminal: 67 x 25 at 1:2 cells
-    {120, 40, 0, 0, 6, 0, 107, 40, false},    // 106.7 to the nearest
-    {80, 25, 9, 18, 6, 0, 67, 25, false},     // a reported cell as tall as the guess
-    {80, 25, 10, 25, 0, 0, 80, 24, false},    // taller cells: the width fills the terminal
-    {80, 25, 10, 12, 20, 0, 40, 25, true},    // cells of the text cells' shape
-    {200, 30, 0, 0, 60, 0, 80, 30, false},    // wide and low: black left and right
-    {60, 40, 0, 0, 0, 8, 60, 23, false},      // narrow and tall: black above and below
-    {1, 1, 0, 0, 0, 0, 0, 0, false},          // too small for a row
+    {80, 25, 0, 0, 6, 0, 67, 25, false},    // the usual terminal: 67 x 25 at 1:2 cells
+    {120, 40, 0, 0, 6, 0, 107, 40, false},  // 106.7 to the nearest
+    {80, 25, 9, 18, 6, 0, 67, 25, false},   // a reported cell as tall as the guess
+    {80, 25, 10, 25, 0, 0, 80, 24, false},  // taller cells: the width fills the terminal
+    {80, 25, 10, 12, 20, 0, 40, 25, true},  // cells of the text cells' shape
+    {200, 30, 0, 0, 60, 0, 80, 30, false},  // wide and low: black left and right
+    {60, 40, 0, 0, 0, 8, 60, 23, false},    // narrow and tall: black above and below
+    {1, 1, 0, 0, 0, 0, 0, 0, false},        // too small for a row
     {0, 0, 0, 0, 0, 0, 0, 0, false},
 };
 
 TEST(PictureLayout, FourByThreeLetterboxedInTheCells) {
   for (const LetterboxCase& c : kLetterboxes) {
-    const PictureLayout l = layoutCells(c.columns, c.rows, CellSymbols::sextants, c.cellWidth,
-                                        c.cellHeight);
+    const PictureLayout l =
+        layoutCells(c.columns, c.rows, CellSymbols::sextants, c.cellWidth, c.cellHeight);
     const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " cell " +
                              std::to_string(c.cellWidth) + "x" + std::to_string(c.cellHeight);
     EXPECT_EQ(l.left, c.left) << size;
