@@ -73,6 +73,14 @@ void PictureRenderer::countBlockRow(const Frame& f, int by) {
   }
 }
 
+// The pixels of a line one pixel wide across block (bx, by): the shorter of its sides.
+int PictureRenderer::strokeLeast(int bx, int by) const {
+  const auto side = [](int k, int n, int size) {
+    return std::max((k + 1) * size / n - k * size / n, 1);
+  };
+  return std::min(side(bx, blocksAcross_, frameWidth_), side(by, blocksDown_, kScreenHeight));
+}
+
 uint8_t PictureRenderer::blockColour(int bx, int by) const {
   const Counts& own = counts_[static_cast<size_t>(by * blocksAcross_ + bx)];
   int present = 0;
@@ -100,6 +108,16 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
       best = i;
       found = true;
     }
+  }
+  if (split_.across > 1 && own[best] < strokeLeast(bx, by)) {
+    // Too few pixels for a line across the block: a dot or a corner of a stroke that the
+    // sub-pixels beside show. The finer splits take the block's own majority there, or the
+    // strokes of the text would swell into blots.
+    uint8_t most = 0;
+    for (uint8_t i = 1; i < 4; ++i) {
+      if (own[i] > own[most]) most = i;
+    }
+    return most;
   }
   return best;
 }
@@ -199,6 +217,7 @@ void PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
 void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed, bool all,
                                     std::vector<PictureCell>& cells) {
   split_ = cellSplit(layout_.symbols);
+  frameWidth_ = f.width;
   blocksAcross_ = layout_.width * split_.across;
   blocksDown_ = layout_.cellRows() * split_.down;
   if (all) {

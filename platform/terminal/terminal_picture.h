@@ -58,7 +58,10 @@ struct PictureCell {
 // Turns the frame into cells, working only on the rows that the frame says changed. In a reduced
 // picture each shown pixel takes the colour that is rarest around it among those in its block, so
 // that a line one pixel wide, like the helicopter's strokes and the strokes of text, stays visible
-// instead of falling between samples. The cells of the picture's text grid that hold a glyph are
+// instead of falling between samples; in quadrants and sextants only where it has at least a
+// line's pixels across the block, else the block's majority, so that text does not swell into
+// blots. Each cell then takes the two colours that keep the most of it (chooseCell). Where the
+// layout shows text as characters, the cells of the picture's text grid that hold a glyph are
 // shown as its character instead: the terminal cells that the text cell covers become the
 // character, in the first of them, and paper (index 0) in the rest.
 class PictureRenderer {
@@ -88,6 +91,7 @@ class PictureRenderer {
   void countBlockRow(const Frame& f, int by);
   uint8_t blockColour(int bx, int by) const;
   PictureCell mosaicCell(int x, int r) const;
+  int strokeLeast(int bx, int by) const;
   void placeOnTextGrid(const Frame& f);
   void showText(int r, PictureCell* row) const;
 
@@ -95,6 +99,7 @@ class PictureRenderer {
   int blocksAcross_ = 0;
   int blocksDown_ = 0;
   CellSplit split_;
+  int frameWidth_ = kScreenWidth;
   std::vector<Counts> counts_;  // per block of the picture, reduced layouts only
   std::vector<uint8_t> blockRowsRecounted_;
   std::vector<uint8_t> rowsRedone_;

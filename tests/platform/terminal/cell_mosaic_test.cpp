@@ -172,6 +172,45 @@ TEST(CellMosaic, OneCellOfEachSplitShowsItsBlocks) {
   }
 }
 
+// At 80 x 25 in quadrants and sextants a line one pixel wide stays in every cell row it crosses,
+// while a lone pixel gives way to the colour around it.
+TEST(CellMosaic, StrokesStayDotsGo) {
+  for (const CellSymbols symbols : {CellSymbols::quadrants, CellSymbols::sextants}) {
+    BlockPicture picture(1, 1, {1});
+    for (int y = 0; y < 200; ++y) picture.indices[static_cast<size_t>(y * 320 + 100)] = 2;
+    for (int x = 0; x < 320; ++x) picture.indices[static_cast<size_t>(37 * 320 + x)] = 2;
+    picture.indices[150 * 320 + 250] = 3;
+    const PictureLayout layout = layoutCells(80, 25, symbols);
+    PictureRenderer renderer;
+    std::vector<PictureCell> cells;
+    renderer.render(picture.frame, layout, cells);
+    const uint8_t all = symbols == CellSymbols::sextants ? 63 : 15;
+    const auto shows = [&](const PictureCell& c, uint8_t colour) {
+      return (c.upper == colour && c.pattern != 0) || (c.lower == colour && c.pattern != all);
+    };
+    int strokeRows = 0, strokeColumns = 0, dots = 0;
+    for (int r = 0; r < layout.cellRows(); ++r) {
+      bool seen = false;
+      for (int x = 0; x < layout.width; ++x) {
+        const PictureCell& c = cells[static_cast<size_t>(r * layout.width + x)];
+        seen = seen || shows(c, 2);
+        dots += shows(c, 3);
+      }
+      strokeRows += seen;
+    }
+    for (int x = 0; x < layout.width; ++x) {
+      bool seen = false;
+      for (int r = 0; r < layout.cellRows(); ++r) {
+        seen = seen || shows(cells[static_cast<size_t>(r * layout.width + x)], 2);
+      }
+      strokeColumns += seen;
+    }
+    EXPECT_EQ(strokeRows, layout.cellRows()) << cellSymbolsName(symbols);
+    EXPECT_EQ(strokeColumns, layout.width) << cellSymbolsName(symbols);
+    EXPECT_EQ(dots, 0) << cellSymbolsName(symbols);
+  }
+}
+
 struct LetterboxCase {
   int columns, rows, cellWidth, cellHeight;
   int left, top, width, cellRows;
