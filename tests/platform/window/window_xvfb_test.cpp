@@ -448,18 +448,29 @@ TEST_F(WindowUnderXvfb, AHeldKeyRepeatsAtThePcsRateUnlessTheHostsIsAsked) {
   x_.run("xset r on");
   const auto [delay, rate] = xRepeat(x_);
   ASSERT_GT(rate, 0) << "xset q tells no repeat rate (x11-xserver-utils)";
-  const long hostCount = 2 + (2000 - delay) * rate / 1000;  // the press, the first, the rest
+  // The presses a hold of `ms` types: the press, then the first repeat after the delay and one
+  // at every beat after it.
+  const auto pcPresses = [](double ms) {
+    return ms < 500 ? 1L : 2L + static_cast<long>((ms - 500) / 91.7);
+  };
+  const auto hostPresses = [&](double ms) {
+    return ms < delay ? 1L : 2L + static_cast<long>((ms - delay) * rate / 1000);
+  };
   const struct {
     const char* what;
     std::optional<std::string> repeat;
     bool focusLost;
-    long keys;
-    long give;  // either way: the hold's length is timed by this test and xdotool
+    bool host;
+    long give;
   } cases[] = {
-      {"the PC's", std::nullopt, false, 18, 1},
-      {"the PC's, pc asked", "pc", false, 18, 1},
-      {"the PC's, the keyboard lost after 1 s", std::nullopt, true, 7, 1},
-      {"the host's", "host", false, hostCount, 2},
+      {"the PC's", std::nullopt, false, false, 1},
+      {"the PC's, pc asked", "pc", false, false, 1},
+      {"the PC's, the keyboard lost after 1 s", std::nullopt, true, false, 1},
+      {"the host's", "host", false, true, 2},
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -478,17 +489,31 @@ TEST_F(WindowUnderXvfb, AHeldKeyRepeatsAtThePcsRateUnlessTheHostsIsAsked) {
     }
     x_.run("xdotool windowfocus --sync " + window);
     ASSERT_EQ(countsOnce(probe, [](const Counts& n) { return n.keys >= 0; }).keys, 0);
+    // The hold lies between the end of the command that pressed the key and the start of the
+    // one that let it go (or took the keyboard away), and at most between their other ends: on
+    // a loaded machine starting xdotool takes a while.
+    const Clock::time_point downStart = Clock::now();
     x_.run("xdotool keydown p");
+    const Clock::time_point downEnd = Clock::now();
     std::this_thread::sleep_for(c.focusLost ? 1s : 2s);
+    const Clock::time_point upStart = Clock::now();
     if (c.focusLost) {
       x_.run("xdotool windowfocus --sync " + x_.windowOf(other->pid()));
-      std::this_thread::sleep_for(1s);
     }
+    const Clock::time_point upEnd = Clock::now();
+    if (c.focusLost) std::this_thread::sleep_for(1s);
     x_.run("xdotool keyup p");
+    const Clock::time_point releaseEnd = Clock::now();
+    const double shortest = ms(upStart - downEnd);
+    const double longest = ms((c.focusLost ? upEnd : releaseEnd) - downStart);
+    const auto presses = c.host ? hostPresses : std::function<long(double)>(pcPresses);
     const long upAt = lastCounts(probe).passes;
     const Counts after = countsOnce(probe, [&](const Counts& n) { return n.passes > upAt + 400; });
     EXPECT_GT(after.passes, upAt + 400) << "the flight stopped";
-    EXPECT_NEAR(after.keys, c.keys, c.give);
+    EXPECT_GE(after.keys, presses(shortest) - c.give)
+        << "held " << shortest << " to " << longest << " ms";
+    EXPECT_LE(after.keys, presses(longest) + c.give)
+        << "held " << shortest << " to " << longest << " ms";
   }
 }
 
