@@ -58,10 +58,10 @@ fuzz: deps
 	@cmake --build --preset fuzz
 
 format: deps
-	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format -i
 
 format-check: deps
-	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+	@git ls-files '*.cpp' '*.h' ':!third_party' | xargs clang-format --dry-run -Werror
 
 install: build
 	@scripts/install-prefix install "$(PREFIX)"

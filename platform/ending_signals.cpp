@@ -19,6 +19,23 @@ const std::vector<int>& all() {
   return signals;
 }
 
+void installForAll(void (*handler)(int), PreviousHandlers& previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int s : all()) sigaddset(&action.sa_mask, s);
+  for (int s : all()) {
+    struct sigaction& before = previous[static_cast<std::size_t>(s)];
+    sigaction(s, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+void restoreAll(const PreviousHandlers& previous) {
+  for (int s : all()) sigaction(s, &previous[static_cast<std::size_t>(s)], nullptr);
+}
+
 void handOn(int signal, const struct sigaction& previous) {
   if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL &&
       previous.sa_handler != SIG_IGN) {

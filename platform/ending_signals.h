@@ -4,12 +4,22 @@
 
 #include <signal.h>
 
+#include <array>
 #include <vector>
 
 namespace tavro::ending_signals {
 
 // Every signal whose default action ends the process: the fixed ones and the real-time ones.
 const std::vector<int>& all();
+
+// What was there before, by signal number.
+using PreviousHandlers = std::array<struct sigaction, NSIG>;
+
+// `handler` for every ending signal, blocking the others while it runs, what was there kept in
+// `previous`; a signal ignored at start stays ignored.
+void installForAll(void (*handler)(int), PreviousHandlers& previous);
+// What was there before, back for every ending signal.
+void restoreAll(const PreviousHandlers& previous);
 
 // Async-signal-safe. Calls `previous` when it is a handler of its own; else ends the process by
 // `signal` with its default action.

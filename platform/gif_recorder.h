@@ -109,7 +109,8 @@ class GifTimeline {
 
   // A millionth of a frame (20 ns) before the next moment, where rounding cannot yet reach it.
   static constexpr double kMargin = 1e-6;
-  GifRecorder& gif_;
+  // Unused where the build records nothing (the browser's).
+  [[maybe_unused]] GifRecorder& gif_;
   Moments frames_;
   double soonest_;
 };

@@ -14,7 +14,7 @@ namespace {
 // A signal handler can reach no object: the key script to finish is kept here, for the
 // handlers' sake, as the recording's is.
 std::atomic<KeysOut*> active{nullptr};
-std::array<struct sigaction, NSIG> previous{};
+ending_signals::PreviousHandlers previous{};
 
 extern "C" void finishKeysOnSignal(int signal) {
   KeysOut::finishAbruptly();
@@ -22,20 +22,11 @@ extern "C" void finishKeysOnSignal(int signal) {
 }
 
 void install() {
-  struct sigaction action {};
-  action.sa_handler = finishKeysOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : ending_signals::all()) sigaddset(&action.sa_mask, s);
-  for (int s : ending_signals::all()) {
-    struct sigaction& before = previous[static_cast<std::size_t>(s)];
-    sigaction(s, nullptr, &before);
-    if (before.sa_handler == SIG_IGN) continue;  // ignored at start, it stays ignored
-    sigaction(s, &action, nullptr);
-  }
+  ending_signals::installForAll(finishKeysOnSignal, previous);
 }
 
 void uninstall() {
-  for (int s : ending_signals::all()) sigaction(s, &previous[static_cast<std::size_t>(s)], nullptr);
+  ending_signals::restoreAll(previous);
 }
 
 // "# passes=N lagged=K\n" into `out`, with no call that a signal handler may not make.

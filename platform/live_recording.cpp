@@ -15,7 +15,7 @@ namespace {
 // state of recordings, for the handlers' sake.
 std::atomic<GifRecorder*> active{nullptr};
 // What was there before, by signal number.
-std::array<struct sigaction, NSIG> previous{};
+ending_signals::PreviousHandlers previous{};
 
 extern "C" void finishRecordingOnSignal(int signal) {
   LiveRecording::finishAbruptly();
@@ -23,23 +23,11 @@ extern "C" void finishRecordingOnSignal(int signal) {
 }
 
 void install() {
-  struct sigaction action {};
-  action.sa_handler = finishRecordingOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : ending_signals::all()) sigaddset(&action.sa_mask, s);
-  for (int s : ending_signals::all()) {
-    struct sigaction& before = previous[static_cast<std::size_t>(s)];
-    sigaction(s, nullptr, &before);
-    // A signal ignored at start stays ignored, as the terminal keeps it.
-    if (before.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
-  }
+  ending_signals::installForAll(finishRecordingOnSignal, previous);
 }
 
 void uninstall() {
-  for (int s : ending_signals::all()) {
-    sigaction(s, &previous[static_cast<std::size_t>(s)], nullptr);
-  }
+  ending_signals::restoreAll(previous);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/glyphs.h"
 #include "platform/output_file.h"
 #include "platform/standard_output.h"
+#include "tools/flight_gif.h"
 #include "tools/flight_link.h"
 #include "tools/key_script.h"
 #include "tools/picture_files.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace tavro;
+using Recording = FlightGif;
 
 struct Snapshot {
   uint64_t pass = 0;
@@ -207,15 +209,6 @@ class PictureWriter {
   std::string failure_;
 };
 
-// The recording of --gif: the run's emulated time as the paced display would keep it.
-struct Recording {
-  Recording(const std::string& file, uint32_t speed)
-      : gif(file), time(paceCosts(speed)), timeline(gif) {}
-  GifRecorder gif;
-  EmulatedTime time;
-  GifTimeline timeline;
-};
-
 void planPictures(const ReplayOptions& o, HeadlessPlatform::Options& run, PictureWriter& writer,
                   Recording* recording) {
   auto byPass = std::make_shared<std::multimap<uint64_t, const Snapshot*>>();
@@ -228,13 +221,7 @@ void planPictures(const ReplayOptions& o, HeadlessPlatform::Options& run, Pictur
     for (auto it = first; it != last; ++it)
       writer.write(surface, it->second->file, it->second->png);
   };
-  if (recording == nullptr) return;
-  run.onWritten = [recording](std::size_t bytes, const VideoState& surface) {
-    recording->timeline.at(recording->time.written(bytes), surface);
-  };
-  run.onPolled = [recording](const VideoState& surface) {
-    recording->timeline.at(recording->time.polled(), surface);
-  };
+  if (recording != nullptr) recording->follow(run);
 }
 
 void writeEndPictures(const ReplayOptions& o, const HeadlessPlatform& platform,
@@ -244,18 +231,16 @@ void writeEndPictures(const ReplayOptions& o, const HeadlessPlatform& platform,
     for (const std::string& file : o.dumpEnd) writer.write(*last, file, false);
     for (const std::string& file : o.pngEnd) writer.write(*last, file, true);
   }
-  if (recording != nullptr && !recording->gif.finish(last)) {
-    writer.fail(o.gif, recording->gif.problem());
-  }
+  if (recording != nullptr && !recording->finish(last)) writer.fail(o.gif, recording->problem());
 }
 
 // The --gif recording, when asked for; an exit status when its file cannot be written.
 std::optional<int> startRecording(const ReplayOptions& o, std::unique_ptr<Recording>& recording) {
   if (o.gif.empty()) return std::nullopt;
   recording = std::make_unique<Recording>(o.gif, o.speed.value_or(kDefaultPassesPerSecond));
-  if (recording->gif.ok()) return std::nullopt;
+  if (recording->ok()) return std::nullopt;
   std::fprintf(stderr, "tavro-replay: cannot write '%s': %s\n",
-               shown(o.gif, kShownPathBytes).c_str(), recording->gif.problem().c_str());
+               shown(o.gif, kShownPathBytes).c_str(), recording->problem().c_str());
   return 2;
 }
 

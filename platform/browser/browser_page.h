@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavro::page {
 
@@ -20,6 +21,7 @@ struct KeyEvent {
   int packed = 0;
   bool up = false;
   bool repeat = false;
+  bool allUp = false;  // the page lost the keyboard: every key is up
 };
 std::optional<KeyEvent> takeKey();
 
@@ -38,9 +40,11 @@ void showProgress(double shown, double total);
 void hideProgress();
 // The query (without '?') that replays the run to where it stands, for Share.
 void offerLink(const std::string& query);
+// Save GIF: the flight's GIF (empty: it could not be made), to poll `passes` at `speed`.
+void offerGif(const std::vector<uint8_t>& gif, uint64_t passes, uint32_t speed);
 
 // What the person asked for with the page's buttons since the last call.
-enum class Choice { none, share, flyOn, flyAgain };
+enum class Choice { none, share, flyOn, flyAgain, saveGif };
 Choice takeChoice();
 
 // Gives the browser the thread for `ms` milliseconds, or for a moment (its pending events, a

@@ -26,6 +26,7 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
     : PacedPlatform(glyphs, options.pace, std::make_unique<PageClock>()),
       pace_(options.pace),
       linkOf_(std::move(options.linkOf)),
+      gifOf_(std::move(options.gifOf)),
       paced_(options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (options.replay) {
@@ -33,6 +34,7 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
     replay_.emplace(std::move(options.replay->keys));
     replayPasses_ = options.replay->passes;
   }
+  repeatKeys(options.repeat);
   page::takeKeys(!replay_);
   page::setState(replay_ ? "playing" : "running");
   page::setPasses(0);
@@ -79,7 +81,7 @@ void BrowserPlatform::readInput() {
   // The buttons are looked at once a refresh: a replay reads its keys at every poll, and asking
   // the page each time would cost more than the pass.
   const bool choiceDue = std::exchange(choiceDue_, false);
-  if (choiceDue && page::takeChoice() == page::Choice::share) {
+  if (choiceDue && takeChoice(poll) == page::Choice::share) {
     const char* state = replay_ ? "playing" : "running";
     holdHere("paused", "Held inside poll " + std::to_string(poll) +
                            " for the link: fly on from here, or fly again.");
@@ -91,7 +93,9 @@ void BrowserPlatform::readInput() {
   // held key repeats from the paced base, whose repeat the browser's own repeats would double.
   while (const std::optional<page::KeyEvent> event = page::takeKey()) {
     const KeyPress key = unpackedKeyPress(event->packed);
-    if (event->up) {
+    if (event->allUp) {
+      releaseAllKeys();
+    } else if (event->up) {
       keyUp(key);
     } else if (!event->repeat || hostRepeats()) {
       keyDown(key);
@@ -108,7 +112,7 @@ void BrowserPlatform::endRun() {
   offerLinkToHere(polls() + 1);
   page::setState("ended");
   page::say("The program has ended.");
-  while (page::takeChoice() != page::Choice::flyAgain) page::sleepFor(100);
+  while (takeChoice(polls() + 1) != page::Choice::flyAgain) page::sleepFor(100);
   throw RunAgain{};
 }
 
@@ -127,7 +131,7 @@ void BrowserPlatform::holdHere(const char* state, const std::string& line) {
   const bool taking = !replay_;
   page::takeKeys(false);
   while (true) {
-    const page::Choice choice = page::takeChoice();
+    const page::Choice choice = takeChoice(polls());
     if (choice == page::Choice::flyOn) break;
     if (choice == page::Choice::flyAgain) throw RunAgain{};
     page::sleepFor(50);
@@ -152,6 +156,21 @@ void BrowserPlatform::flyOnLive() {
 
 void BrowserPlatform::offerLinkToHere(uint64_t passes) {
   if (linkOf_) page::offerLink(linkOf_(keyLog().keys(), passes));
+}
+
+page::Choice BrowserPlatform::takeChoice(uint64_t passes) {
+  const page::Choice choice = page::takeChoice();
+  if (choice != page::Choice::saveGif) return choice;
+  offerGifToHere(passes);
+  return page::Choice::none;
+}
+
+void BrowserPlatform::offerGifToHere(uint64_t passes) {
+  // The page's pace; an unpaced run is recorded at the default pace, as tavro-replay records.
+  const uint32_t speed = pace_.passesPerSecond.value_or(kDefaultPassesPerSecond);
+  std::vector<uint8_t> gif;
+  if (gifOf_) gif = gifOf_(keyLog().keys(), passes, speed);
+  page::offerGif(gif, passes, speed);
 }
 
 void BrowserPlatform::showPlayed() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser/browser_page.h"
 #include "platform/paced_platform.h"
 #include "platform/replay_script.h"
 #include "platform/text_screen.h"
@@ -26,10 +27,16 @@ class BrowserPlatform final : public PacedPlatform {
  public:
   // The query that replays these keys and stops inside poll `passes`.
   using LinkWriter = std::function<std::string(std::span<const ReplayKey> keys, uint64_t passes)>;
+  // The animated GIF of these keys replayed to poll `passes` at `passesPerSecond`, as
+  // tavro-replay --gif makes it; empty when it could not be made.
+  using GifWriter = std::function<std::vector<uint8_t>(std::span<const ReplayKey> keys,
+                                                       uint64_t passes, uint32_t passesPerSecond)>;
   struct Options {
     PaceSetting pace;
     std::optional<ReplayScript> replay;  // a shared flight, played at `pace`
     LinkWriter linkOf;
+    GifWriter gifOf;
+    RepeatSetting repeat = RepeatSetting::pc;  // repeat=host: the browser's own repeats
   };
 
   BrowserPlatform(const GlyphSet& glyphs, Options options);
@@ -58,11 +65,16 @@ class BrowserPlatform final : public PacedPlatform {
   void holdHere(const char* state, const std::string& line);
   void flyOnLive();
   void offerLinkToHere(uint64_t passes);
+  // Save GIF: the flight to this poll, recorded as tavro-replay records it.
+  void offerGifToHere(uint64_t passes);
+  // A choice that the page's buttons make at any moment (Save GIF); the others, for the caller.
+  page::Choice takeChoice(uint64_t passes);
 
   std::optional<ReplayWalk> replay_;
   uint64_t replayPasses_ = 0;
   PaceSetting pace_;
   LinkWriter linkOf_;
+  GifWriter gifOf_;
   bool paced_;
   bool choiceDue_ = true;  // the page's buttons are looked at once a refresh
   TextScreen text_;

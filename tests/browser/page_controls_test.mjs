@@ -3,13 +3,15 @@
 // very pixels shown; full screen; parameters of others; and a link as large as a replay holds.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { copyFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
-  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer,
-  waitForState, workDir,
+  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, replayTool, startBrowser,
+  startServer, waitForState, workDir,
 } from "./harness.mjs";
+import { readPng } from "./png.mjs";
 
 let server, browser;
 before(async () => {
@@ -274,6 +276,57 @@ describe("Share", () => {
   });
 });
 
+// A link's keys as a key script of tavro-replay.
+function keyScriptOf(address) {
+  const keys = address.match(/keys=([^&]*)/)[1];
+  if (keys === "") return "";
+  return keys.split(",").map((item) => {
+    const colon = item.indexOf(":");
+    return `${item.slice(0, colon)} ${decodeURIComponent(item.slice(colon + 1))}\n`;
+  }).join("");
+}
+
+describe("Save GIF", () => {
+  const speeds = [
+    { name: "at the default pace", query: "", speed: 2000 },
+    { name: "at speed=500", query: "?speed=500", speed: 500 },
+  ];
+  for (const { name, query, speed } of speeds) {
+    test(`${name}: the very GIF that tavro-replay --gif makes of the same keys`, async () => {
+      const { page, errors } = await openPage(browser, `${server.url}${query}`);
+      await waitForState(page, "running");
+      await waitForPasses(page, 100);
+      await page.focus("#screen");
+      for (const key of ["p", "q", "p", "a", "o"]) {
+        await page.keyboard.press(key);
+        await page.waitForTimeout(40);
+      }
+      // Held by Share, so that the link names the poll the GIF ends in.
+      await page.click("#share");
+      await waitForState(page, "paused");
+      await page.waitForFunction(() => !document.getElementById("share-link").hidden);
+      const address = await page.inputValue("#share-link");
+      const passes = await passesOf(page);
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-gif")]);
+      assert.equal(download.suggestedFilename(), `tavro-${passes}-passes-at-${speed}.gif`);
+      const saved = join(workDir, `saved-${speed}.gif`);
+      await download.saveAs(saved);
+      const keys = join(workDir, `saved-${speed}.keys`);
+      writeFileSync(keys, keyScriptOf(address));
+      assert.equal(readFileSync(keys, "latin1").split("\n").length - 1, 5);
+      const replayedGif = join(workDir, `replayed-${speed}.gif`);
+      execFileSync(replayTool, ["--keys", keys, "--passes", String(passes), "--speed", String(speed),
+                                "--gif", replayedGif], { stdio: "ignore" });
+      const mine = readFileSync(saved), theirs = readFileSync(replayedGif);
+      assert.equal(mine.toString("latin1", 0, 6), "GIF89a");
+      assert.ok(theirs.length > 1000);
+      assert.ok(mine.equals(theirs), `${mine.length} bytes against tavro-replay's ${theirs.length}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
 describe("the page around the picture", () => {
   test("full screen by the button and by a double click; leaving it again", async () => {
     const { page, errors } = await openPage(browser, server.url);
@@ -290,6 +343,34 @@ describe("the page around the picture", () => {
     await page.waitForFunction(() => document.fullscreenElement === null);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+
+  // The tab hidden as a browser hides it: document.hidden, and no frames until it is shown again.
+  test("an unpaced replay in a hidden tab waits, as a paced run does, and goes on when shown", async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+      let hidden = false;
+      const held = [];
+      const frame = window.requestAnimationFrame.bind(window);
+      Object.defineProperty(document, "hidden", { get: () => hidden });
+      window.requestAnimationFrame = (callback) => (hidden ? held.push(callback) : frame(callback));
+      window.tavroShow = (shown) => {
+        hidden = !shown;
+        if (shown) held.splice(0).forEach((callback) => frame(callback));
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(`${server.url}?passes=100000000&speed=max`);
+    await waitForState(page, "playing");
+    await waitForPasses(page, 10000);
+    await page.evaluate(() => window.tavroShow(false));
+    await page.waitForTimeout(100);
+    const hiddenAt = await passesOf(page);
+    await page.waitForTimeout(500);
+    assert.equal(await passesOf(page), hiddenAt, "no pass while hidden");
+    await page.evaluate(() => window.tavroShow(true));
+    await waitForPasses(page, hiddenAt + 10000);
+    await context.close();
   });
 
   test("parameters of others (social sites, campaigns) are left alone", async () => {
@@ -315,5 +396,63 @@ describe("the page around the picture", () => {
     assert.equal(await passesOf(page), 240100);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+});
+
+describe("offline and installable", () => {
+  test("the manifest: the page's name, full screen, landscape, icons of the title picture", async () => {
+    const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
+    assert.equal(manifest.name, "Tavro - Helicopter moving");
+    assert.equal(manifest.display, "fullscreen");
+    assert.equal(manifest.orientation, "landscape");
+    assert.equal(manifest.start_url, "./");
+    const { picture } = replayed("icon-title", [], 1);
+    for (const icon of manifest.icons) {
+      const file = join(workDir, icon.src);
+      writeFileSync(file, Buffer.from(await (await fetch(server.url + icon.src)).arrayBuffer()));
+      const png = readPng(file);
+      const size = png.width;
+      assert.equal(icon.sizes, `${size}x${size}`);
+      assert.equal(png.height, size);
+      // The title picture across the square, scaled nearest, black above and below.
+      const height = Math.floor(size * 200 / 320), top = Math.floor((size - height) / 2);
+      let wrong = 0;
+      for (let y = 0; y < size; y++) {
+        for (let x = 0; x < size; x++) {
+          const at = 4 * (y * size + x);
+          let expected = [0, 0, 0];
+          if (y >= top && y < top + height) {
+            const from = 4 * (Math.floor((y - top) * 200 / height) * 320 + Math.floor(x * 320 / size));
+            expected = Array.from(picture.rgba.slice(from, from + 3));
+          }
+          if (Array.from(png.rgba.slice(at, at + 3)).join() !== expected.join()) wrong++;
+        }
+      }
+      assert.equal(wrong, 0, `${icon.src}: pixels off the title picture`);
+    }
+  });
+
+  test("opened once, the page reloads and flies with no network", async () => {
+    const own = await startServer();
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.goto(own.url);
+    await waitForState(page, "running");
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready) &&
+                                           navigator.serviceWorker.controller !== null);
+    // No network at all: the browser offline, and the server gone.
+    await own.close();
+    await context.setOffline(true);
+    await page.reload();
+    await waitForState(page, "running");
+    await waitForPasses(page, 100);
+    await page.focus("#screen");
+    const start = await bandBox(page);
+    await page.keyboard.press("p");
+    assert.deepEqual(await boxAfter(page, start), { ...start, right: start.right + 4 });
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 });

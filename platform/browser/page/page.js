@@ -6,8 +6,9 @@
 "use strict";
 
 const canvas = document.getElementById("screen");
+tavroPicture.setUp(canvas);  // ?scale=integer, ?look=crt (picture.js)
 const module = { canvas };
-const kChoices = { share: 1, flyOn: 2, flyAgain: 3 };
+const kChoices = { share: 1, flyOn: 2, flyAgain: 3, saveGif: 4 };
 // Web servers refuse longer addresses (make serve's answers 414).
 const kLongestServedAddress = 64 * 1024;
 
@@ -101,6 +102,25 @@ function hideLink() {
   shareNote.textContent = "";
 }
 
+// ---- Save GIF: the flight so far, replayed and recorded as tavro-replay --gif records it. ----
+module.onTavroGif = (gif, passes, speed) => {
+  if (gif.length === 0) {
+    shareNote.textContent = "The GIF could not be made.";
+    return;
+  }
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([gif], { type: "image/gif" }));
+  link.download = `tavro-${passes}-passes-at-${speed}.gif`;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+};
+document.getElementById("save-gif").addEventListener("click", () => {
+  module.tavroChoice = kChoices.saveGif;
+  backToThePicture();
+});
+
 // ---- Fly on from here, Fly again. ----
 document.getElementById("fly-on").addEventListener("click", () => {
   hideLink();
@@ -130,6 +150,18 @@ function toggleFullScreen() {
 }
 document.getElementById("fullscreen").addEventListener("click", toggleFullScreen);
 canvas.addEventListener("dblclick", toggleFullScreen);
+
+// ---- Offline: the service worker keeps the site, so that it plays with no network. It is
+// registered once the program has shown its first picture, so that keeping the site never
+// delays the start. ----
+if ("serviceWorker" in navigator) {
+  const started = new MutationObserver(() => {
+    if (!(Number(canvas.dataset.passes) > 0)) return;
+    started.disconnect();
+    navigator.serviceWorker.register("sw.js").catch(() => {});  // without it the page still runs
+  });
+  started.observe(canvas, { attributes: true, attributeFilter: ["data-passes"] });
+}
 
 // ---- The program. ----
 backToThePicture();
