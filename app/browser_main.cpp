@@ -1,5 +1,6 @@
 // The program's entry in the browser. The page's address says what to run: nothing, or
-// speed=N|max, for the program played by hand at that pace; keys=...&passes=N for a shared
+// speed=N|max (and repeat=pc|host: whose repeat a held key follows), for the program played by
+// hand at that pace; keys=...&passes=N for a shared
 // flight (tools/flight_link.h), played at that pace to poll N, where the person flies on from
 // there or flies again. An address that cannot be followed gets one line on the page, and
 // nothing runs. "Fly again" starts the program anew, played by hand, without reloading the page.
@@ -55,8 +56,8 @@ int main() {
   while (true) {
     try {
       const std::unique_ptr<Platform> platform = std::make_unique<BrowserPlatform>(
-          bakedPcGlyphs(),
-          BrowserPlatform::Options{pace, std::move(replay), writeFlightLink, flightGif});
+          bakedPcGlyphs(), BrowserPlatform::Options{pace, std::move(replay), writeFlightLink,
+                                                    flightGif, address.repeat});
       runProgram(*platform);  // ends inside the platform, which exits or runs again
     } catch (const RunAgain&) {
       // Flown by hand from the start; a shared flight replayed unpaced gives way to a person's

@@ -142,6 +142,10 @@ std::string helpText(std::span<const DisplayOption> displays) {
       "                 (unset: the IBM CGA face of fonts-pc)\n"
       "  TAVRO_REPEAT   a held key repeats as the PC's keyboard did (pc) or as the\n"
       "                 host's does (host) (unset: pc)\n"
+      "  TAVRO_SCALE    in the window: fit (the 4:3 picture as large as fits) or\n"
+      "                 integer (every pixel a whole number of pixels) (unset: fit)\n"
+      "  TAVRO_LOOK     in the window: plain, or crt for a monitor's scan lines\n"
+      "                 (unset: plain)\n"
       "See tavro(6).\n";
   return text;
 }

@@ -19,6 +19,7 @@
 #include "platform/key_repeat.h"
 #include "platform/keys_out.h"
 #include "platform/live_recording.h"
+#include "platform/picture_settings.h"
 #include "platform/standard_output.h"
 #include "tavro_version.h"
 
@@ -60,6 +61,14 @@ int main(int argc, char** argv) {
   // backends that see key releases read it again.
   const RepeatSettingChoice repeat = parseRepeatSetting(std::getenv(kRepeatSettingName));
   if (!repeat.setting) return fail(repeat.problem, kUsageStatus);
+  if (const PictureScaleChoice scale = parsePictureScale(std::getenv(kScaleSettingName));
+      !scale.setting) {
+    return fail(scale.problem, kUsageStatus);
+  }
+  if (const PictureLookChoice look = parsePictureLook(std::getenv(kLookSettingName));
+      !look.setting) {
+    return fail(look.problem, kUsageStatus);
+  }
   const DisplayPlan plan = planDisplay(options, settings.display ? &*settings.display : nullptr);
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 

@@ -1,6 +1,6 @@
 // The terminal's reduced picture (its frame taken, then its cells) worked out as the helicopter
 // moves under the title: the rows its placement changes, with the title's text shown as characters
-// (1) and without (0).
+// (1) and without (0), in the half blocks of square pixels (symbols 0) or at 4:3 in sextants (3).
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
@@ -20,8 +20,11 @@ void BM_reducedPictureHelicopterMoving(benchmark::State& state) {
       state.range(2) != 0
           ? PictureRenderer(GlyphLookup(testing::pcGlyphs(), [](char32_t) { return true; }))
           : PictureRenderer();
+  const int columns = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
   const PictureLayout layout =
-      layoutPicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+      state.range(3) == 0 ? layoutPicture(columns, rows, true)
+                          : layoutCells(columns, rows, static_cast<CellSymbols>(state.range(3)));
   std::vector<PictureCell> cells;
   FrameMaker pictures;
   renderer.render(pictures.take(h.screen.surface()), layout, cells);
@@ -35,11 +38,13 @@ void BM_reducedPictureHelicopterMoving(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_reducedPictureHelicopterMoving)
-    ->ArgNames({"columns", "rows", "text"})
-    ->Args({80, 25, 0})
-    ->Args({80, 25, 1})
-    ->Args({160, 50, 0})
-    ->Args({160, 50, 1});
+    ->ArgNames({"columns", "rows", "text", "symbols"})
+    ->Args({80, 25, 0, 0})
+    ->Args({80, 25, 1, 0})
+    ->Args({160, 50, 0, 0})
+    ->Args({160, 50, 1, 0})
+    ->Args({80, 25, 0, 3})
+    ->Args({120, 40, 0, 3});
 
 // A change in every text row: the whole title recognised again.
 void BM_reducedPictureAllRowsChanged(benchmark::State& state) {

@@ -41,7 +41,7 @@ struct DummyWindow {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     window = SDL_CreateWindow("bench", 0, 0, width, height, 0);
-    if (window != nullptr) presenter = makeSurfacePresenter(window);
+    if (window != nullptr) presenter = makeSurfacePresenter(window, PictureScale::fit);
   }
   ~DummyWindow() {
     presenter.reset();

@@ -50,11 +50,12 @@ add_test(NAME man_pages
          COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-man-pages ${CMAKE_BINARY_DIR})
 # Both ways of installing, run as a person runs them (make install, make deb) on the default
 # build: it installs the package system-wide, so it needs root (skipped without, and says so;
-# `ctest -LE root` leaves it out) and waits for any other such check on the machine.
+# `ctest -LE root` leaves it out) and waits for any other such check on the machine. Its make
+# install configures and brings this build up to date, so no other test runs beside it.
 if(CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build")
   add_test(NAME install_check COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-installs)
   set_tests_properties(install_check PROPERTIES LABELS "root;install" SKIP_RETURN_CODE 77
-                                                TIMEOUT 1200)
+                                                TIMEOUT 1200 RUN_SERIAL TRUE)
 endif()
 
 # --- The Debian package -------------------------------------------------------------------------

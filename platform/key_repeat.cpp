@@ -5,12 +5,12 @@
 
 namespace tavro {
 
-RepeatSettingChoice parseRepeatSetting(const char* value) {
+RepeatSettingChoice parseRepeatSetting(const char* value, const char* name) {
   if (value == nullptr || *value == '\0' || std::strcmp(value, "pc") == 0) {
     return {RepeatSetting::pc, {}};
   }
   if (std::strcmp(value, "host") == 0) return {RepeatSetting::host, {}};
-  return {std::nullopt, std::string(kRepeatSettingName) + "=" + value +
+  return {std::nullopt, std::string(name) + "=" + value +
                             ": use pc (the PC keyboard's repeat, the default) or host (the "
                             "host's own repeat)"};
 }

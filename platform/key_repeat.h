@@ -27,8 +27,8 @@ struct RepeatSettingChoice {
   std::string problem;  // one line, when `setting` is empty
 };
 // Reads the value of TAVRO_REPEAT (or the page's repeat=): absent or empty for pc, "pc" or
-// "host".
-RepeatSettingChoice parseRepeatSetting(const char* value);
+// "host"; `name` heads the problem.
+RepeatSettingChoice parseRepeatSetting(const char* value, const char* name = kRepeatSettingName);
 
 // Times the repeats of the held key on a monotonic clock's readings; the caller passes the time
 // of each event and of each look.

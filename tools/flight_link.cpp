@@ -137,7 +137,7 @@ PageAddress readPageAddress(std::string_view query) {
   PageAddress address;
   if (query.starts_with('?')) query.remove_prefix(1);
   if (query.empty()) return address;
-  std::optional<std::string_view> keys, passes, speed;
+  std::optional<std::string_view> keys, passes, speed, repeat, scale, look;
   const auto fail = [&](std::string problem) {
     PageAddress bad;
     bad.problem = std::move(problem);
@@ -152,6 +152,9 @@ PageAddress readPageAddress(std::string_view query) {
     std::optional<std::string_view>* slot = name == "keys"     ? &keys
                                             : name == "passes" ? &passes
                                             : name == "speed"  ? &speed
+                                            : name == "repeat" ? &repeat
+                                            : name == "scale"  ? &scale
+                                            : name == "look"   ? &look
                                                                : nullptr;
     // Someone else's parameter (a social site's fbclid, a campaign's utm_source, a setting that
     // the page itself reads): not the program's business.
@@ -172,6 +175,28 @@ PageAddress readPageAddress(std::string_view query) {
     }
     address.pace = *choice.setting;
   }
+  // The page's own settings, read as their variables are: "NAME=VALUE: why" becomes
+  // "NAME 'VALUE': why".
+  const auto setting = [&](const std::optional<std::string_view>& raw, const char* name, auto parse,
+                           auto& out) -> std::optional<std::string> {
+    if (!raw) return std::nullopt;
+    const std::optional<std::string> text = percentDecoded(*raw);
+    const std::string value = text && text->find('\0') == std::string::npos ? *text : "%";
+    const auto choice = parse(value.c_str(), name);
+    if (!choice.setting) {
+      const std::size_t named = std::string_view(name).size() + value.size() + 3;
+      return std::string(name) + " " + shown(*raw) + ": " + choice.problem.substr(named);
+    }
+    out = *choice.setting;
+    return std::nullopt;
+  };
+  if (auto problem = setting(repeat, "repeat", parseRepeatSetting, address.repeat)) {
+    return fail(*problem);
+  }
+  if (auto problem = setting(scale, "scale", parsePictureScale, address.scale)) {
+    return fail(*problem);
+  }
+  if (auto problem = setting(look, "look", parsePictureLook, address.look)) return fail(*problem);
   if (keys && !passes) {
     return fail("the address gives keys but no passes=N: a replay stops inside poll N");
   }

@@ -35,7 +35,9 @@ EM_JS(char*, tavro_js_query, (), {
 // Every key the page hands on comes through Module.tavroKey(type, key, modifiers, repeat): the
 // keyboard's events and the touch pad's buttons alike ("down" or "up"; `repeat` for the
 // browser's own repeat of a held key). Each waits as its packed key press, 1 << 16 for up and
-// 1 << 17 for a repeat. It answers false when the browser keeps the event.
+// 1 << 17 for a repeat; 1 << 18 alone says every key is up (the page lost the keyboard). A
+// keyboard's key comes up as the press it gave going down, whatever Shift did in between. It
+// answers false when the browser keeps the event.
 EM_JS(void, tavro_js_take_keys, (int taking), {
   if (!Module.tavroKeys) {
     Module.tavroKeys = [];
@@ -54,14 +56,24 @@ EM_JS(void, tavro_js_take_keys, (int taking), {
       return (e.ctrlKey && !altGraph ? 1 : 0) | (e.altKey && !altGraph ? 2 : 0) |
              (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
     };
+    const held = new Map();  // KeyboardEvent.code: the key and modifiers it went down with
     window.addEventListener("keydown", (e) => {
       if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
+      if (!e.repeat) held.set(e.code, [e.key, modifiersOf(e)]);
       if (Module.tavroKey("down", e.key, modifiersOf(e), e.repeat)) e.preventDefault();
     });
     window.addEventListener("keyup", (e) => {
       if (!Module.tavroTaking || (e.target.closest && e.target.closest("input"))) return;
-      if (Module.tavroKey("up", e.key, modifiersOf(e), false)) e.preventDefault();
+      const [key, modifiers] = held.get(e.code) ?? [e.key, modifiersOf(e)];
+      held.delete(e.code);
+      if (Module.tavroKey("up", key, modifiers, false)) e.preventDefault();
     });
+    const allUp = () => {
+      held.clear();
+      if (Module.tavroTaking) Module.tavroKeys.push(1 << 18);
+    };
+    window.addEventListener("blur", allUp);
+    document.addEventListener("visibilitychange", () => { if (document.hidden) allUp(); });
   }
   Module.tavroTaking = taking !== 0;
   if (!Module.tavroTaking) Module.tavroKeys.length = 0;
@@ -170,7 +182,8 @@ void takeKeys(bool taking) {
 std::optional<KeyEvent> takeKey() {
   const int event = tavro_js_take_key();
   if (event < 0) return std::nullopt;
-  return KeyEvent{event & 0xFFFF, (event & (1 << 16)) != 0, (event & (1 << 17)) != 0};
+  return KeyEvent{event & 0xFFFF, (event & (1 << 16)) != 0, (event & (1 << 17)) != 0,
+                  (event & (1 << 18)) != 0};
 }
 
 void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {

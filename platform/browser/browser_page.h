@@ -21,6 +21,7 @@ struct KeyEvent {
   int packed = 0;
   bool up = false;
   bool repeat = false;
+  bool allUp = false;  // the page lost the keyboard: every key is up
 };
 std::optional<KeyEvent> takeKey();
 

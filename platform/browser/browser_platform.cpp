@@ -34,6 +34,7 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
     replay_.emplace(std::move(options.replay->keys));
     replayPasses_ = options.replay->passes;
   }
+  repeatKeys(options.repeat);
   page::takeKeys(!replay_);
   page::setState(replay_ ? "playing" : "running");
   page::setPasses(0);
@@ -92,7 +93,9 @@ void BrowserPlatform::readInput() {
   // held key repeats from the paced base, whose repeat the browser's own repeats would double.
   while (const std::optional<page::KeyEvent> event = page::takeKey()) {
     const KeyPress key = unpackedKeyPress(event->packed);
-    if (event->up) {
+    if (event->allUp) {
+      releaseAllKeys();
+    } else if (event->up) {
       keyUp(key);
     } else if (!event->repeat || hostRepeats()) {
       keyDown(key);

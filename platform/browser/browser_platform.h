@@ -36,6 +36,7 @@ class BrowserPlatform final : public PacedPlatform {
     std::optional<ReplayScript> replay;  // a shared flight, played at `pace`
     LinkWriter linkOf;
     GifWriter gifOf;
+    RepeatSetting repeat = RepeatSetting::pc;  // repeat=host: the browser's own repeats
   };
 
   BrowserPlatform(const GlyphSet& glyphs, Options options);

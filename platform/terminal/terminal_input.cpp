@@ -282,9 +282,20 @@ void TerminalInputTokenizer::step(uint8_t b, std::vector<TerminalInput>& out) {
         state_ = State::stringEscape;
       } else {
         stringEmpty_ = false;
-        // A string that never ends is cut here and dropped.
-        if (++stringBytes_ >= TerminalInputReader::kLongestAnswer) state_ = State::ground;
+        // A string that never ends is cut here and dropped, with the rest that still comes.
+        if (++stringBytes_ >= TerminalInputReader::kLongestAnswer) state_ = State::discard;
       }
+      return;
+    case State::discard:
+      if (b == kBel || b == kCan || b == kSub) {
+        state_ = State::ground;
+      } else if (b == kEsc) {
+        state_ = State::discardEscape;
+      }
+      return;
+    case State::discardEscape:
+      // ST ends what was cut off; anything else is more of it.
+      state_ = b == '\\' ? State::ground : b == kEsc ? State::discardEscape : State::discard;
       return;
     case State::stringEscape:
       // ST ends the string; any other Esc cuts it off and opens a sequence of its own.
@@ -549,6 +560,11 @@ void TerminalInputTokenizer::endSs3(uint8_t final, std::vector<TerminalInput>& o
   }
 }
 
+void TerminalInputTokenizer::discard() {
+  drop();
+  state_ = State::discard;
+}
+
 void TerminalInputTokenizer::drop() {
   state_ = State::ground;
   alt_ = false;
@@ -577,6 +593,8 @@ void TerminalInputTokenizer::flush(std::vector<TerminalInput>& out) {
     case State::x10Mouse:
     case State::linuxF:
     case State::stringEscape:
+    case State::discard:
+    case State::discardEscape:
       break;
   }
   if (alt_) {
@@ -603,12 +621,26 @@ void TerminalInputReader::read(std::vector<KeyEvent>& out, Clock::time_point now
 
 void TerminalInputReader::take(std::string_view bytes, std::vector<KeyEvent>& out,
                                Clock::time_point now) {
+  // The rest of an answer given up on is over once the terminal has paused: what comes now is
+  // new.
+  if (tokens_.discarding() && lastByte_ && now - *lastByte_ >= kKeyRest) {
+    tokens_.drop();
+    lastByte_.reset();
+  }
   const bool wasOpen = tokens_.open();
   if (!bytes.empty()) {
     tokens_.feed(bytes, inputs_);
     lastByte_ = now;
   }
-  if (tokens_.open()) {
+  if (tokens_.discarding()) {
+    // The rest of an answer given up on: over once the terminal pauses.
+    if (!lastByte_) lastByte_ = now;
+    if (now - *lastByte_ >= kKeyRest) {
+      tokens_.drop();
+      lastByte_.reset();
+    }
+    openSince_.reset();
+  } else if (tokens_.open()) {
     if (!wasOpen || !openSince_) openSince_ = now;
     if (!lastByte_) lastByte_ = now;
     // An answer's string or parameters: waited for, and dropped when they do not end. Opened
@@ -617,7 +649,9 @@ void TerminalInputReader::take(std::string_view bytes, std::vector<KeyEvent>& ou
     const bool late = *openSince_ < lateUntil_;
     const auto rest = answer || late ? kAnswerRest : kKeyRest;
     if (now - *lastByte_ >= rest || now - *openSince_ >= kAnswerRest) {
-      if (answer) {
+      if (answer && now - *lastByte_ < kKeyRest) {
+        tokens_.discard();  // still coming: its rest is dropped too
+      } else if (answer) {
         tokens_.drop();
       } else {
         tokens_.flush(inputs_);

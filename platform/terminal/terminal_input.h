@@ -39,6 +39,10 @@ class TerminalInputTokenizer {
   }
   // What is open ends here and is dropped: the rest of an answer that never came.
   void drop();
+  // An answer given up on while its bytes still come: everything up to its end (BEL or ST) or to
+  // a pause of the terminal is its rest, and is dropped.
+  void discard();
+  bool discarding() const { return state_ == State::discard || state_ == State::discardEscape; }
   // The rest did not come in time, and what is open ends here. An Esc alone is an Esc, and an
   // Esc with only the byte that would open a sequence (ESC [, ESC O, ESC P, ESC ]...) is that
   // byte with Alt; a sequence cut short is dropped, as is a character cut short.
@@ -54,6 +58,8 @@ class TerminalInputTokenizer {
     linuxF,    // ESC [ [: the Linux console's F1 to F5, one letter follows
     string,    // OSC, DCS, APC, PM or SOS
     stringEscape,
+    discard,  // the rest of a string cut off: dropped up to its end or a pause
+    discardEscape,
   };
 
   void emit(TerminalInput input, std::vector<TerminalInput>& out);
@@ -94,7 +100,8 @@ struct KeyEvent {
 // at the end of what was there waits for its rest: 25 ms for a key's sequence (the terminal
 // sends one in a single write; an Esc alone is then a lone Esc); an answer's string or
 // parameters, however late their rest, up to 2 s from their start or 64 kB, and are then
-// dropped, never typed. Where the reads split the bytes never matters, only when they came.
+// dropped, never typed, with whatever of them still streams in until the terminal pauses for
+// 25 ms or the string ends. Where the reads split the bytes never matters, only when they came.
 class TerminalInputReader {
  public:
   using Clock = std::chrono::steady_clock;

@@ -8,7 +8,7 @@ PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   PictureLayout l;
   l.columns = std::max(columns, 0);
   l.rows = std::max(rows, 0);
-  l.halfBlocks = halfBlocks;
+  l.symbols = halfBlocks ? CellSymbols::halfBlocks : CellSymbols::blanks;
   if (l.columns >= kScreenWidth && 2 * l.rows >= kScreenHeight) {
     l.width = kScreenWidth;
     l.height = kScreenHeight;
@@ -32,6 +32,32 @@ PictureLayout layoutPicture(int columns, int rows, bool halfBlocks) {
   return l;
 }
 
+PictureLayout layoutCells(int columns, int rows, CellSymbols symbols, int cellWidth,
+                          int cellHeight) {
+  PictureLayout l;
+  l.columns = std::max(columns, 0);
+  l.rows = std::max(rows, 0);
+  l.symbols = symbols;
+  const bool known = cellWidth > 0 && cellHeight > 0;
+  const long cw = known ? cellWidth : 1;
+  const long ch = known ? cellHeight : 2;
+  // Width : height = 4 : 3 in pixels of the terminal, to the nearest cell.
+  const auto nearest = [](long n, long d) { return static_cast<int>((2 * n + d) / (2 * d)); };
+  int across = nearest(4L * ch * l.rows, 3L * cw);
+  int down = l.rows;
+  if (across > l.columns) {
+    across = l.columns;
+    down = std::min(nearest(3L * cw * l.columns, 4L * ch), l.rows);
+  }
+  if (across <= 0 || down <= 0) across = down = 0;
+  l.width = across;
+  l.height = 2 * down;
+  l.textAsCharacters = across == kPictureTextColumns && down >= kPictureTextRows;
+  l.left = (l.columns - l.width) / 2;
+  l.top = (l.rows - l.cellRows()) / 2;
+  return l;
+}
+
 void PictureRenderer::countBlockRow(const Frame& f, int by) {
   const int w = f.width;
   const int y0 = by * kScreenHeight / blocksDown_;
@@ -45,6 +71,14 @@ void PictureRenderer::countBlockRow(const Frame& f, int by) {
     }
     counts_[static_cast<size_t>(by * blocksAcross_ + bx)] = c;
   }
+}
+
+// The pixels of a line one pixel wide across block (bx, by): the shorter of its sides.
+int PictureRenderer::strokeLeast(int bx, int by) const {
+  const auto side = [](int k, int n, int size) {
+    return std::max((k + 1) * size / n - k * size / n, 1);
+  };
+  return std::min(side(bx, blocksAcross_, frameWidth_), side(by, blocksDown_, kScreenHeight));
 }
 
 uint8_t PictureRenderer::blockColour(int bx, int by) const {
@@ -75,21 +109,31 @@ uint8_t PictureRenderer::blockColour(int bx, int by) const {
       found = true;
     }
   }
+  if (split_.across > 1 && own[best] < strokeLeast(bx, by)) {
+    // Too few pixels for a line across the block: a dot or a corner of a stroke that the
+    // sub-pixels beside show. The finer splits take the block's own majority there, or the
+    // strokes of the text would swell into blots.
+    uint8_t most = 0;
+    for (uint8_t i = 1; i < 4; ++i) {
+      if (own[i] > own[most]) most = i;
+    }
+    return most;
+  }
   return best;
 }
 
 void PictureRenderer::placeOnTextGrid(const Frame& f) {
-  showsText_ = !glyphs_.empty() && f.colourCount == 4 && f.width == kScreenWidth;
+  showsText_ =
+      layout_.textAsCharacters && !glyphs_.empty() && f.colourCount == 4 && f.width == kScreenWidth;
   textColumnOf_.clear();
   textRowOf_.clear();
   if (!showsText_) return;
   std::vector<int> starts;
-  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kScreenWidth / blocksAcross_);
+  for (int x = 0; x < layout_.width; ++x) starts.push_back(x * kScreenWidth / layout_.width);
   textColumnOf_ = tavro::placeOnTextGrid(starts, kScreenWidth);
   starts.clear();
-  const int blocksPerRow = layout_.halfBlocks ? 2 : 1;
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    starts.push_back(blocksPerRow * r * kScreenHeight / blocksDown_);
+    starts.push_back(split_.down * r * kScreenHeight / blocksDown_);
   }
   textRowOf_ = tavro::placeOnTextGrid(starts, kScreenHeight);
 }
@@ -144,7 +188,7 @@ bool PictureRenderer::render(const Frame& f, const PictureLayout& layout,
       std::fill(changed.begin() + span.first, changed.begin() + span.end, true);
     }
   }
-  const bool fullSize = layout.halfBlocks && layout.width == kScreenWidth &&
+  const bool fullSize = layout.halfBlocks() && layout.width == kScreenWidth &&
                         layout.height == kScreenHeight && f.width == kScreenWidth;
   if (fullSize) {
     renderFullSize(f, changed, cells);
@@ -172,8 +216,10 @@ void PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
 // (a block's colour depends on the blocks around it).
 void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed, bool all,
                                     std::vector<PictureCell>& cells) {
-  blocksAcross_ = layout_.width;
-  blocksDown_ = layout_.halfBlocks ? layout_.height : layout_.cellRows();
+  split_ = cellSplit(layout_.symbols);
+  frameWidth_ = f.width;
+  blocksAcross_ = layout_.width * split_.across;
+  blocksDown_ = layout_.cellRows() * split_.down;
   if (all) {
     counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
     placeOnTextGrid(f);
@@ -181,19 +227,37 @@ void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed, 
   recountBlockRows(f, changed);
   const TextRows textChanged = recogniseChangedText(f, changed);
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    const int upper = layout_.halfBlocks ? 2 * r : r;
-    const int lower = layout_.halfBlocks ? 2 * r + 1 : r;
-    if (!countsReach(upper) && !countsReach(lower) && !textReaches(r, textChanged)) continue;
+    bool reached = textReaches(r, textChanged);
+    for (int k = 0; k < split_.down && !reached; ++k) reached = countsReach(r * split_.down + k);
+    if (!reached) continue;
     rowsRedone_[static_cast<size_t>(r)] = 1;
     PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
-    for (int x = 0; x < layout_.width; ++x) {
-      PictureCell& c = row[x];
-      c.upper = blockColour(x, upper);
-      c.lower = layout_.halfBlocks ? blockColour(x, lower) : c.upper;
-      c.character = 0;
-    }
+    for (int x = 0; x < layout_.width; ++x) row[x] = mosaicCell(x, r);
     if (showsText_) showText(r, row);
   }
+}
+
+// Half blocks: the two sub-pixels as they are; one colour a cell: its one. Finer splits: the
+// two colours and the pattern that keep the most of the cell right.
+PictureCell PictureRenderer::mosaicCell(int x, int r) const {
+  const int bx = x * split_.across;
+  const int by = r * split_.down;
+  if (split_.across == 1) {
+    const uint8_t upper = blockColour(bx, by);
+    return PictureCell{upper, split_.down == 2 ? blockColour(bx, by + 1) : upper};
+  }
+  std::array<uint8_t, kMostSubPixels> colours{};
+  std::array<ColourCounts, kMostSubPixels> counts{};
+  int k = 0;
+  for (int j = 0; j < split_.down; ++j) {
+    for (int i = 0; i < split_.across; ++i, ++k) {
+      colours[static_cast<size_t>(k)] = blockColour(bx + i, by + j);
+      counts[static_cast<size_t>(k)] =
+          counts_[static_cast<size_t>((by + j) * blocksAcross_ + bx + i)];
+    }
+  }
+  const MosaicCell m = chooseCell(colours.data(), counts.data(), k);
+  return PictureCell{m.ink, m.paper, 0, m.pattern};
 }
 
 void PictureRenderer::recountBlockRows(const Frame& f, const ChangedRows& changed) {

@@ -1,8 +1,7 @@
-// The picture in terminal cells. Each cell shows two pixels, one above the other, as the upper
-// half block in the upper pixel's colour on the lower pixel's colour. A terminal of at least
-// 320 x 100 cells shows every pixel; a smaller one a reduced picture of the same shape, in which
-// each cell's pixel stands for a block of the picture's pixels, and the text in it is shown as
-// characters.
+// The picture in terminal cells. Each cell is split into sub-pixels (platform/terminal/
+// cell_mosaic.h: two half blocks, four quadrants or six sextants) and shows them as one block
+// character in two colours; each sub-pixel stands for a block of the picture's pixels. The text
+// in it is shown as characters where they stand at full size, one terminal cell a text cell.
 #pragma once
 
 #include <array>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "pc/video_state.h"
+#include "platform/terminal/cell_mosaic.h"
 #include "platform/terminal/terminal_text_cells.h"
 
 namespace tavro {
@@ -22,30 +22,46 @@ struct PictureLayout {
   int rows = 0;
   int left = 0;  // first cell of the picture, 0-based
   int top = 0;
-  int width = 0;           // cells across: one pixel of the shown picture each
-  int height = 0;          // pixels down of the shown picture, two a cell; even
-  bool halfBlocks = true;  // else each cell shows one colour, for both its pixels
+  int width = 0;   // cells across
+  int height = 0;  // twice the cells down
+  CellSymbols symbols = CellSymbols::halfBlocks;
+  bool textAsCharacters = true;  // the text grid's glyphs shown as the characters they are
   int cellRows() const { return height / 2; }
+  bool halfBlocks() const { return symbols == CellSymbols::halfBlocks; }
   friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
-// Centred, as large as fits, the 320 x 200 shape kept; full size exactly when the terminal has at
-// least 320 x 100 cells. `halfBlocks` false where the terminal cannot show the half block.
+// Centred, as large as fits, at the PC's 4:3 on a terminal whose cells are `cellWidth` x
+// `cellHeight` pixels (unknown, 0: twice as tall as wide); black around it. Text as characters
+// only where one terminal cell stands for one text cell, so that the characters show at full
+// width and size; else the text is drawn as the rest of the picture.
+PictureLayout layoutCells(int columns, int rows, CellSymbols symbols, int cellWidth = 0,
+                          int cellHeight = 0);
+
+// The picture as square half-block pixels, the 320 x 200 shape kept, full size exactly from
+// 320 x 100 cells, text as characters wherever a text cell has terminal cells of its own: the
+// cells the terminal drew before they kept the PC's shape, which the measurements of the cell
+// picture compare with. `halfBlocks` false: one colour a cell.
 PictureLayout layoutPicture(int columns, int rows, bool halfBlocks);
 
-// One cell of the picture: the colour indices of its two pixels; or, when `character` is not 0,
-// that character in colour `upper` on colour `lower`.
+// One cell of the picture: the colour indices of its two pixels (half blocks; one colour a cell
+// shows `upper`); or, when `character` is not 0, that character in colour `upper` on colour
+// `lower`. Quadrants and sextants: `pattern` the sub-pixels in `upper`, the rest in `lower`.
 struct PictureCell {
   uint8_t upper = 0;
   uint8_t lower = 0;
   char32_t character = 0;
+  uint8_t pattern = 0;
   friend bool operator==(const PictureCell&, const PictureCell&) = default;
 };
 
 // Turns the frame into cells, working only on the rows that the frame says changed. In a reduced
 // picture each shown pixel takes the colour that is rarest around it among those in its block, so
 // that a line one pixel wide, like the helicopter's strokes and the strokes of text, stays visible
-// instead of falling between samples. The cells of the picture's text grid that hold a glyph are
+// instead of falling between samples; in quadrants and sextants only where it has at least a
+// line's pixels across the block, else the block's majority, so that text does not swell into
+// blots. Each cell then takes the two colours that keep the most of it (chooseCell). Where the
+// layout shows text as characters, the cells of the picture's text grid that hold a glyph are
 // shown as its character instead: the terminal cells that the text cell covers become the
 // character, in the first of them, and paper (index 0) in the rest.
 class PictureRenderer {
@@ -74,12 +90,16 @@ class PictureRenderer {
   bool textReaches(int r, const TextRows& textChanged) const;
   void countBlockRow(const Frame& f, int by);
   uint8_t blockColour(int bx, int by) const;
+  PictureCell mosaicCell(int x, int r) const;
+  int strokeLeast(int bx, int by) const;
   void placeOnTextGrid(const Frame& f);
   void showText(int r, PictureCell* row) const;
 
   PictureLayout layout_;
   int blocksAcross_ = 0;
   int blocksDown_ = 0;
+  CellSplit split_;
+  int frameWidth_ = kScreenWidth;
   std::vector<Counts> counts_;  // per block of the picture, reduced layouts only
   std::vector<uint8_t> blockRowsRecounted_;
   std::vector<uint8_t> rowsRedone_;

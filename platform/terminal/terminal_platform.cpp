@@ -121,6 +121,11 @@ void TerminalPlatform::detectGraphics() {
     if (q.outer) askOuter_ = q.outer->deviceAttributesSeen;
     keepTyped(q.leftover, !q.complete);
   }
+  // The finest block characters the terminal draws itself, by its name outside tmux where known.
+  const std::string_view version =
+      q.outer && !q.outer->version.empty() ? q.outer->version : q.answers.version;
+  symbols_ = cellSymbolsFor({utf8_, std::getenv("TERM"), std::getenv("TERM_PROGRAM"),
+                             std::getenv("VTE_VERSION"), version});
   graphics_ = chooseGraphics(q.answers, terminalSize(STDOUT_FILENO), graphicsSetting_.forced,
                              multiplexer_, q.outer ? &*q.outer : nullptr);
   if (multiplexer_ == Multiplexer::none && q.answers.kittyKeyboard && !keyboardPushed_) {
@@ -247,7 +252,7 @@ void TerminalPlatform::terminalChanged() {
 }
 
 void TerminalPlatform::relayout() {
-  layout_ = layoutPicture(COLS, LINES, utf8_);
+  layout_ = layoutCells(COLS, LINES, symbols_, graphics_.cellWidth, graphics_.cellHeight);
   onScreen_.assign(
       static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.cellRows()),
       PictureCell{});
@@ -293,6 +298,20 @@ void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
     } else if (lit_[cell.lower]) {
       attributes = A_REVERSE;
     }
+  } else if (layout_.symbols == CellSymbols::quadrants ||
+             layout_.symbols == CellSymbols::sextants) {
+    // The pattern in `upper` on `lower`; without colours the lit sub-pixels on the dark.
+    uint8_t pattern = cell.pattern;
+    if (curses_->colour) {
+      pair = pairOf(cell.upper, cell.lower);
+    } else {
+      const uint8_t all = layout_.symbols == CellSymbols::sextants ? 63 : 15;
+      pattern = static_cast<uint8_t>((lit_[cell.upper] ? pattern : 0) |
+                                     (lit_[cell.lower] ? all & ~pattern : 0));
+    }
+    text[0] =
+        static_cast<wchar_t>(layout_.symbols == CellSymbols::sextants ? sextantCharacter(pattern)
+                                                                      : quadrantCharacter(pattern));
   } else if (curses_->colour) {
     if (cell.upper != cell.lower) text[0] = kUpperHalfBlock;
     pair = pairOf(cell.upper, cell.lower);

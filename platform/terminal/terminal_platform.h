@@ -81,6 +81,7 @@ class TerminalPlatform final : public PacedPlatform {
   bool alternateScreen_ = false;
   std::string takeAgain_;  // enters the alternate screen and hides the cursor
 
+  CellSymbols symbols_ = CellSymbols::halfBlocks;
   PictureLayout layout_;
   PictureRenderer renderer_;
   std::vector<PictureCell> cells_;

@@ -11,7 +11,8 @@ namespace {
 
 class RendererPresenter final : public WindowPresenter {
  public:
-  explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  RendererPresenter(SDL_Renderer* renderer, PictureScale scale)
+      : renderer_(renderer), scale_(scale) {}
   ~RendererPresenter() override {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -34,7 +35,8 @@ class RendererPresenter final : public WindowPresenter {
     int outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     const PictureRect rect =
-        letterboxPicture(std::min(width, outputWidth), std::min(height, outputHeight));
+        placePicture(scale_, std::min(width, outputWidth), std::min(height, outputHeight),
+                     picture.width, picture.height);
     // What the renderer showed before is gone after a present: every present draws it all.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -73,6 +75,7 @@ class RendererPresenter final : public WindowPresenter {
   }
 
   SDL_Renderer* renderer_;
+  PictureScale scale_;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
@@ -81,12 +84,12 @@ class RendererPresenter final : public WindowPresenter {
 
 }  // namespace
 
-std::unique_ptr<WindowPresenter> makeRendererPresenter(SDL_Window* window) {
+std::unique_ptr<WindowPresenter> makeRendererPresenter(SDL_Window* window, PictureScale scale) {
   // No vertical sync: the pacer keeps time, and a present that waited would upset it.
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (renderer == nullptr) return nullptr;
-  return std::make_unique<RendererPresenter>(renderer);
+  return std::make_unique<RendererPresenter>(renderer, scale);
 }
 
 }  // namespace tavro

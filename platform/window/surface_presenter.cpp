@@ -2,8 +2,10 @@
 // on X11 that is one shared-memory image, and only the rows that changed are sent.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "platform/window/crt_look.h"
 #include "platform/window/window_layout.h"
 #include "platform/window/window_presenter.h"
 
@@ -12,7 +14,8 @@ namespace {
 
 class SurfacePresenter final : public WindowPresenter {
  public:
-  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  SurfacePresenter(SDL_Window* window, PictureScale scale, PictureLook look)
+      : window_(window), scale_(scale), look_(look) {}
 
   bool show(const Frame& picture, int width, int height) override {
     bool whole = picture.whole;
@@ -21,7 +24,8 @@ class SurfacePresenter final : public WindowPresenter {
     // The surface can be larger than the window when SDL believes in a size the window never got
     // (full screen asked for without a window manager): only the window's own part is seen.
     const PictureRect rect =
-        letterboxPicture(std::min(width, surface->w), std::min(height, surface->h));
+        placePicture(scale_, std::min(width, surface->w), std::min(height, surface->h),
+                     picture.width, picture.height);
     if (!sameLayout(surface, rect, picture)) {
       layOut(surface, rect, picture);
       whole = true;
@@ -68,11 +72,57 @@ class SurfacePresenter final : public WindowPresenter {
     pictureHeight_ = picture.height;
     columns_ = nearestSources(picture.width, rect.width);
     rows_ = nearestSpans(picture.height, rect.height);
+    bands_.clear();
+    crtColumns_ = nearestSpans(picture.width, rect.width);
+    source_.assign(static_cast<std::size_t>(picture.width), 0);
+    spare_.assign(static_cast<std::size_t>(rect.width), 0);
+  }
+
+  // The band of a source row `rows` tall, prepared once for each height the layout has.
+  const CrtBand& band(int rows) {
+    for (const auto& [height, b] : bands_) {
+      if (height == rows) return b;
+    }
+    return bands_.emplace_back(rows, crtBand(rows)).second;
+  }
+
+  // The monitor's look over the rows of `span`: each source row's lit lines and gap drawn once
+  // (crt_look.h), then copied down its band; the beam softened where a source pixel is at least
+  // kCrtLeastRows wide.
+  void drawCrtRows(SDL_Surface* surface, const Frame& picture, RowSpan span) {
+    const SDL_PixelFormat& f = *surface->format;
+    const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+    const bool beam = rect_.width >= kCrtLeastRows * picture.width;
+    const auto width = static_cast<std::size_t>(rect_.width);
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const auto at = [&](int row) {
+      return base + static_cast<std::ptrdiff_t>(row) * surface->pitch +
+             static_cast<std::ptrdiff_t>(rect_.x) * 4;
+    };
+    for (int y = span.first; y < span.end; ++y) {
+      const int top = rect_.y + rows_[static_cast<std::size_t>(y)];
+      const int bottom = rect_.y + rows_[static_cast<std::size_t>(y) + 1];
+      if (bottom == top) continue;
+      const uint8_t* in = picture.indices + static_cast<std::ptrdiff_t>(y) * picture.width;
+      for (std::size_t x = 0; x < source_.size(); ++x) source_[x] = picture.rgb[in[x] & 3u];
+      const CrtBand& b = band(bottom - top);
+      const int gapTop = bottom - b.gapRows;
+      auto* lit = reinterpret_cast<uint32_t*>(at(top));
+      // The gap's row is drawn in place where there is one, else aside.
+      uint32_t* gap = gapTop < bottom ? reinterpret_cast<uint32_t*>(at(gapTop)) : spare_.data();
+      crtRow(source_, crtColumns_, b, beam, layout, {lit, width}, {gap, width});
+      for (int row = top + 1; row < gapTop; ++row) std::memcpy(at(row), at(top), width * 4);
+      for (int row = gapTop + 1; row < bottom; ++row) std::memcpy(at(row), at(gapTop), width * 4);
+    }
   }
 
   // Picture rows of `span`, each drawn once and copied down over the window rows it covers.
   void drawRows(SDL_Surface* surface, const Frame& picture, const std::array<uint32_t, 4>& native,
-                RowSpan span) const {
+                RowSpan span) {
+    if (look_ == PictureLook::crt) {
+      drawCrtRows(surface, picture, span);
+      return;
+    }
     auto* base = static_cast<uint8_t*>(surface->pixels);
     const std::size_t rowBytes = static_cast<std::size_t>(rect_.width) * 4;
     for (int y = span.first; y < span.end; ++y) {
@@ -95,6 +145,8 @@ class SurfacePresenter final : public WindowPresenter {
   }
 
   SDL_Window* window_;
+  PictureScale scale_;
+  PictureLook look_;
   const SDL_Surface* surface_ = nullptr;
   const void* pixels_ = nullptr;
   int surfaceWidth_ = 0;
@@ -104,14 +156,20 @@ class SurfacePresenter final : public WindowPresenter {
   int pictureHeight_ = 0;
   std::vector<int> columns_;  // the picture column each drawn column shows
   std::vector<int> rows_;     // the first drawn row of each picture row, and the end
+  // The crt look's bands by height, the drawn columns of each picture column, a picture row in
+  // 0xRRGGBB, and a drawn row that nobody sees (the gap of a band that has none).
+  std::vector<std::pair<int, CrtBand>> bands_;
+  std::vector<int> crtColumns_;
+  std::vector<uint32_t> source_, spare_;
 };
 
 }  // namespace
 
-std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window) {
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale,
+                                                      PictureLook look) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return nullptr;
-  return std::make_unique<SurfacePresenter>(window);
+  return std::make_unique<SurfacePresenter>(window, scale, look);
 }
 
 }  // namespace tavro

@@ -45,6 +45,12 @@ WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
   if (!repeat.setting) throw PlatformStartError{repeat.problem};
   repeatKeys(*repeat.setting);
   keys_.keepHostRepeats(hostRepeats());
+  const PictureScaleChoice scale = parsePictureScale(std::getenv(kScaleSettingName));
+  if (!scale.setting) throw PlatformStartError{scale.problem};
+  scale_ = *scale.setting;
+  const PictureLookChoice look = parsePictureLook(std::getenv(kLookSettingName));
+  if (!look.setting) throw PlatformStartError{look.problem};
+  look_ = *look.setting;
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
@@ -75,8 +81,8 @@ void WindowPlatform::openWindow() {
                              size.width, size.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr) {
-    if (!options_.renderer) presenter_ = makeSurfacePresenter(window_);
-    if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_);
+    if (!options_.renderer) presenter_ = makeSurfacePresenter(window_, scale_, look_);
+    if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_, scale_);
   }
   if (window_ == nullptr || presenter_ == nullptr) {
     const std::string why = SDL_GetError();

@@ -87,6 +87,8 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
   WindowKeys keys_;
 
   Options options_;
+  PictureScale scale_ = PictureScale::fit;     // TAVRO_SCALE
+  PictureLook look_ = PictureLook::plain;      // TAVRO_LOOK: the window's own surface draws it
   std::optional<X11ErrorHandlers> x11Errors_;  // from the start of the video on
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;

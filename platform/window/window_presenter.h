@@ -1,7 +1,8 @@
 // How the window shows a picture. Two ways: straight into the window's own surface (X11 shared
 // memory, no renderer: the cheap way, about what the terminal costs), and through an SDL renderer
 // where the window has no surface of its own that can be sent without one (Wayland, for example).
-// Both scale the picture nearest-neighbour to the 4:3 shape, as large as fits, with black bars.
+// Both scale the picture nearest-neighbour, as the scale setting lays it out (the 4:3 shape as
+// large as fits, or whole pixels), with black bars.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "platform/frame.h"
+#include "platform/picture_settings.h"
 
 namespace tavro {
 
@@ -29,10 +31,11 @@ class WindowPresenter {
 
 // The window's own surface, when SDL can give one that is sent without a renderer (hint
 // SDL_HINT_FRAMEBUFFER_ACCELERATION "0", set before the window is first asked for it) and has
-// four bytes a pixel; else null.
-std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window);
+// four bytes a pixel; else null. With the crt look its rows are drawn through crt_look.h.
+std::unique_ptr<WindowPresenter> makeSurfacePresenter(SDL_Window* window, PictureScale scale,
+                                                      PictureLook look = PictureLook::plain);
 
 // An SDL renderer with a streaming texture, scaled nearest; null when SDL has none for it.
-std::unique_ptr<WindowPresenter> makeRendererPresenter(SDL_Window* window);
+std::unique_ptr<WindowPresenter> makeRendererPresenter(SDL_Window* window, PictureScale scale);
 
 }  // namespace tavro

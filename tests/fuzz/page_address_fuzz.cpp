@@ -22,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (address.pace.passesPerSecond && *address.pace.passesPerSecond == 0) {
     fuzz::fail("a pace of no passes a second");
   }
+  const auto absent = [&](std::string_view name) { return query.find(name) == query.npos; };
+  if (absent("repeat") && absent("scale") && absent("look")) {
+    // The page's own settings asked for besides change nothing else.
+    const PageAddress more =
+        readPageAddress(std::string(query) + "&repeat=host&scale=integer&look=crt");
+    if (!more.problem.empty() || more.repeat != RepeatSetting::host ||
+        more.scale != PictureScale::integer || more.look != PictureLook::crt) {
+      fuzz::fail("repeat, scale or look refused beside a good address");
+    }
+    if (more.pace != address.pace || more.replay != address.replay) {
+      fuzz::fail("repeat, scale or look changes what else the address asks for");
+    }
+  }
   if (!address.replay) return 0;
   const ReplayScript& link = *address.replay;
   if (link.passes == 0) fuzz::fail("a replay that stops before poll 1");

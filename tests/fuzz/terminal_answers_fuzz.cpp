@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "pc/video_state.h"
+#include "platform/frame.h"
 #include "platform/terminal/pixel_layout.h"
 #include "platform/terminal/pixel_picture.h"
 #include "platform/terminal/terminal_capabilities.h"
@@ -53,7 +54,8 @@ void checkPicture(int columns, int rows, const TerminalGraphics& g) {
   video.adapterMode = adapter::kGraphics320;
   for (std::size_t i = 0; i < kPixelBytes; ++i) video.pixels[i] = static_cast<uint8_t>(i * 37);
   PixelPicture picture(g, columns, rows);
-  const std::string out = picture.update(video);
+  FrameMaker frames;
+  const std::string out = picture.update(frames.take(video));
   if (!picture.layout().shown()) return;
   if (out.empty()) fuzz::fail("a picture in pixels that draws nothing");
   if (out.size() > (32u << 20)) fuzz::fail("the picture takes more than 32 MB");

@@ -32,6 +32,8 @@ class PtySession {
   struct Options {
     int columns = 80;
     int rows = 25;
+    int width = 0;  // the text area in pixels, as the kernel tells it; 0: not said
+    int height = 0;
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     bool reportChannel = false;         // a pipe on the child's descriptor 3
     std::vector<int> ignoredSignals;    // ignored in the child, as nohup or a shell leaves them
@@ -48,6 +50,8 @@ class PtySession {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_xpixel = static_cast<unsigned short>(options.width);
+    size.ws_ypixel = static_cast<unsigned short>(options.height);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     tcgetattr(slave_, &startModes_);
     int channel[2] = {-1, -1};

@@ -86,6 +86,14 @@ TEST(FlightLink, SpeedForARunByHand) {
   EXPECT_EQ(readPageAddress("speed=max").pace, PaceSetting{std::nullopt});
   EXPECT_EQ(readPageAddress("?speed=500").pace, PaceSetting{500});
   EXPECT_EQ(readPageAddress("speed=").pace, PaceSetting{});
+  EXPECT_EQ(readPageAddress("repeat=host").repeat, RepeatSetting::host);
+  EXPECT_EQ(readPageAddress("?speed=500&repeat=pc").repeat, RepeatSetting::pc);
+  EXPECT_EQ(readPageAddress("repeat=").repeat, RepeatSetting::pc);
+  EXPECT_EQ(readPageAddress("").repeat, RepeatSetting::pc);
+  EXPECT_EQ(readPageAddress("scale=integer&look=crt").scale, PictureScale::integer);
+  EXPECT_EQ(readPageAddress("scale=integer&look=crt").look, PictureLook::crt);
+  EXPECT_EQ(readPageAddress("look=plain").look, PictureLook::plain);
+  EXPECT_EQ(readPageAddress("look=cr%74").look, PictureLook::crt);  // decoded as every value is
   EXPECT_FALSE(readPageAddress("speed=500").replay.has_value());
 }
 
@@ -104,6 +112,18 @@ TEST(FlightLink, RefusesWithOneLineNamingThePartAtFault) {
       {"passes=1&passes=2", "the address gives passes twice"},
       {"keys=&keys=&passes=2", "the address gives keys twice"},
       {"fbclid=x&speed=0", "speed '0': the number of passes a second must be at least 1"},
+      {"scale=2",
+       "scale '2': use fit (the 4:3 picture as large as fits, the default) or integer "
+       "(every pixel a whole number of device pixels)"},
+      {"look=tv", "look 'tv': use plain (the default) or crt (scan lines and a soft beam)"},
+      {"repeat=fast",
+       "repeat 'fast': use pc (the PC keyboard's repeat, the default) or host (the host's own "
+       "repeat)"},
+      {"look=cr%74x", "look 'cr%74x': use plain (the default) or crt (scan lines and a soft beam)"},
+      {"scale=%",
+       "scale '%': use fit (the 4:3 picture as large as fits, the default) or integer "
+       "(every pixel a whole number of device pixels)"},
+      {"repeat=host&repeat=pc", "the address gives repeat twice"},
       {"speed=0", "speed '0': the number of passes a second must be at least 1"},
       {"speed=fast",
        "speed 'fast': give a whole number of passes a second (default 2000), or max to run "

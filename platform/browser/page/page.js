@@ -6,6 +6,7 @@
 "use strict";
 
 const canvas = document.getElementById("screen");
+tavroPicture.setUp(canvas);  // ?scale=integer, ?look=crt (picture.js)
 const module = { canvas };
 const kChoices = { share: 1, flyOn: 2, flyAgain: 3, saveGif: 4 };
 // Web servers refuse longer addresses (make serve's answers 414).

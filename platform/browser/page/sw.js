@@ -5,7 +5,7 @@
 "use strict";
 
 const kCache = "tavro-site";
-const kSite = ["./", "index.html", "page.js", "tavro.js", "tavro.wasm", "manifest.webmanifest",
+const kSite = ["./", "index.html", "picture.js", "page.js", "tavro.js", "tavro.wasm", "manifest.webmanifest",
                "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {

@@ -77,6 +77,8 @@ TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
       {"a bad speed", "", with({{"TAVRO_SPEED", "fast"}}), 2, "TAVRO_SPEED=fast"},
       {"a zero speed", "", with({{"TAVRO_SPEED", "0"}}), 2, "TAVRO_SPEED=0"},
       {"a bad repeat", "", with({{"TAVRO_REPEAT", "fast"}}), 2, "TAVRO_REPEAT=fast: use pc"},
+      {"a bad scale", "", with({{"TAVRO_SCALE", "2"}}), 2, "TAVRO_SCALE=2: use fit"},
+      {"a bad look", "", with({{"TAVRO_LOOK", "tv"}}), 2, "TAVRO_LOOK=tv: use plain"},
       {"an unknown display", "", with({{"TAVRO_DISPLAY", "sdl"}}), 2, "TAVRO_DISPLAY=sdl"},
       {"no display and no terminal", "", noDisplay, 1, "no display"},
       {"the terminal forced, but there is none", "", with({{"TAVRO_DISPLAY", "terminal"}}), 1,

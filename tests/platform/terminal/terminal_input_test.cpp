@@ -139,8 +139,12 @@ const InputCase kInputCases[] = {
     {"a string whose end never came: given up after 2 s, keys after it count",
      {{"\x1b]0;x"}, {"xx", 1s}, {"", 2s}, {"p", 2010ms}},
      {{'p', 0}}},
-    {"a string that never ends: cut after 64 kB (its introducer's parameter included)",
-     {{"\x1b]0;" + std::string(64 * 1024 - 2, 'x') + "p"}},
+    {"a string that never ends: cut after 64 kB (its introducer's parameter included), and what "
+     "still streams in dropped until the terminal pauses",
+     {{"\x1b]0;" + std::string(64 * 1024 - 2, 'x') + "pxxxx"}, {"xxxx", 10ms}, {"p", 40ms}},
+     {{'p', 0}}},
+    {"a string cut after 64 kB whose end then comes: keys after its end count",
+     {{"\x1b]0;" + std::string(64 * 1024, 'x') + "xx\x1b\\p"}},
      {{'p', 0}}},
     {"a string cut off by a key's sequence", {{"\x1b]0;x\x1b[Ap"}}, {{0, 72}, {'p', 0}}},
     {"CAN cancels a sequence", {{"\x1b[1;\x18p"}}, {{'p', 0}}},
@@ -170,6 +174,15 @@ TEST(TerminalInput, KeysInEveryFormAndEveryReportSwallowedWhole) {
 
 // In a locale that is not UTF-8 each byte is the locale's character (here the C locale's ASCII);
 // a byte above 127 is none.
+// A terminal streaming a string that never ends: given up after 2 s, and what still comes is
+// dropped until the terminal pauses; no x of it ends the program.
+TEST(TerminalInput, AStringStillStreamingWhenGivenUpIsDroppedToThePause) {
+  std::vector<Read> reads{{"\x1bP>|"}};
+  for (int t = 10; t <= 2500; t += 10) reads.push_back({"x", std::chrono::milliseconds(t)});
+  reads.push_back({"p", 2540ms});
+  EXPECT_EQ(keysOf(reads), (std::vector<KeyPress>{{'p', 0}}));
+}
+
 TEST(TerminalInput, SingleBytesOutsideUtf8) {
   TerminalInputReader reader(-1, false);
   KeyQueue queue;

@@ -27,6 +27,22 @@ const std::string kAlternateScreen = "\x1b[?1049h";
 const std::string kMainScreen = "\x1b[?1049l";
 const std::string kUpperHalfBlock = "\xe2\x96\x80";
 
+// The cells of block characters in the output: the block elements (U+2580..U+259F) and the
+// sextants (U+1FB00..U+1FB3B), from byte `from` on.
+std::size_t blockCells(const std::string& out, std::size_t from = 0) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i + 2 < out.size(); ++i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(out[i + k]); };
+    if (b(0) == 0xE2 && b(1) == 0x96 && b(2) >= 0x80 && b(2) <= 0x9F) {
+      ++n;
+    } else if (i + 3 < out.size() && b(0) == 0xF0 && b(1) == 0x9F && b(2) == 0xAC && b(3) >= 0x80 &&
+               b(3) <= 0xBB) {
+      ++n;
+    }
+  }
+  return n;
+}
+
 // The terminal is on the main screen at the end: it left the alternate screen after it last
 // entered it.
 bool endsOnMainScreen(const std::string& out) {
@@ -185,10 +201,12 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 
 class TavroInTerminal : public ::testing::TestWithParam<SizeCase> {
  protected:
-  // The program's first picture: the title, drawn in half blocks.
+  // The program's first picture: the title, drawn in block characters.
   static ::testing::AssertionResult flying(PtySession& s) {
     if (!s.started()) return ::testing::AssertionFailure() << "not started";
-    if (s.outputContains(kUpperHalfBlock)) return ::testing::AssertionSuccess();
+    if (s.readUntil([&] { return blockCells(s.output()) > 0; })) {
+      return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << "no picture: " << s.output();
   }
 };
@@ -222,26 +240,17 @@ TEST_P(TavroInTerminal, EndedBySigtermOrSigintGivesTheTerminalBack) {
   }
 }
 
-std::size_t count(const std::string& text, const std::string& what, std::size_t from = 0) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what, from); at != std::string::npos;
-       at = text.find(what, at + what.size())) {
-    ++n;
-  }
-  return n;
-}
-
-// A resize draws the picture again at the new size: from a quarter of the pixels to all of them.
+// A resize draws the picture again at the new size: from 67 x 25 cells to 280 x 105.
 TEST(TavroResize, DrawsThePictureAgainAtTheNewSize) {
   PtySession s(kProgram, {}, terminalOptions(80, 25));
-  ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << s.output();
+  ASSERT_TRUE(s.readUntil([&] { return blockCells(s.output()) > 0; })) << s.output();
   s.countBytesFor(std::chrono::milliseconds(300));
-  const std::size_t small = count(s.output(), kUpperHalfBlock);
+  const std::size_t small = blockCells(s.output());
   const std::size_t before = s.output().size();
   s.resize(330, 105);
-  // A picture of 320 x 200 pixels has many more cells of two colours than one of 80 x 50.
-  ASSERT_TRUE(s.readUntil([&] { return count(s.output(), kUpperHalfBlock, before) > 4 * small; }))
-      << small << " then " << count(s.output(), kUpperHalfBlock, before);
+  // Seventeen times the cells: many more of two colours.
+  ASSERT_TRUE(s.readUntil([&] { return blockCells(s.output(), before) > 4 * small; }))
+      << small << " then " << blockCells(s.output(), before);
   s.send("x");
   const std::optional<int> status = s.wait();
   ASSERT_TRUE(status.has_value());
@@ -273,20 +282,26 @@ std::string shownLetters(const std::string& out) {
   return letters;
 }
 
-// The title's text comes out as characters in a small terminal, in a UTF-8 locale and in the C
-// locale (ASCII only: the ù of the fifth line stays a picture there); as pixels in a terminal
-// large enough for them.
-TEST(TavroTitle, CharactersInASmallTerminalPixelsInALargeOne) {
+// The title's text comes out as characters only where each of its cells has one terminal cell,
+// which keeps the PC's shape where the cells are 1.2 times as tall as wide (40 x 25 cells of
+// 10 x 12 pixels), in a UTF-8 locale and in the C locale (ASCII only: the ù of the fifth line
+// stays a picture there); anywhere else the characters would stand apart, and the text is
+// pixels like the rest.
+TEST(TavroTitle, CharactersOneTerminalCellATextCellElsePixels) {
   struct Case {
-    int columns, rows;
+    int columns, rows, width, height;  // cells, and the kernel's pixels (0: not said)
     const char* locale;
     const char* shown;  // the letters of the help lines, or nothing
   };
-  for (const Case c : {Case{80, 25, "C.UTF-8", "qsuagi\xc3\xb9xuscita"},
-                       Case{80, 25, "C", "qsuagixuscita"}, Case{330, 105, "C.UTF-8", ""}}) {
+  for (const Case c :
+       {Case{40, 25, 400, 300, "C.UTF-8", "qsuagi\xc3\xb9xuscita"},
+        Case{40, 25, 400, 300, "C", "qsuagixuscita"}, Case{80, 25, 0, 0, "C.UTF-8", ""},
+        Case{80, 25, 0, 0, "C", ""}, Case{330, 105, 0, 0, "C.UTF-8", ""}}) {
     const std::string size =
         std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " + c.locale;
     PtySession::Options o = terminalOptions(c.columns, c.rows);
+    o.width = c.width;
+    o.height = c.height;
     o.environment[1] = {"LANG", c.locale};
     PtySession s(kProgram, {}, o);
     ASSERT_TRUE(s.started()) << size;
@@ -302,7 +317,11 @@ TEST(TavroTitle, CharactersInASmallTerminalPixelsInALargeOne) {
                 std::string(c.shown).find("\xc3\xb9") != std::string::npos)
           << size;
     } else {
-      ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << size;
+      // The picture drawn: block characters, or in the C locale coloured blanks.
+      const bool utf8 = std::string(c.locale) == "C.UTF-8";
+      ASSERT_TRUE(s.readUntil([&] {
+        return utf8 ? blockCells(s.output()) > 100 : s.output().size() > 4000;
+      })) << size;
       s.countBytesFor(std::chrono::milliseconds(300));
       EXPECT_EQ(shownLetters(s.output()).find("Tavro"), std::string::npos) << size;
     }

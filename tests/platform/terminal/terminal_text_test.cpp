@@ -161,8 +161,8 @@ struct Shown {
     return {start(x), x + 1 < layout.width ? start(x + 1) : 320};
   }
   std::pair<int, int> rowPixels(int r) const {
-    const int blocksDown = layout.halfBlocks ? layout.height : layout.cellRows();
-    const auto start = [&](int k) { return (layout.halfBlocks ? 2 * k : k) * 200 / blocksDown; };
+    const int blocksDown = layout.halfBlocks() ? layout.height : layout.cellRows();
+    const auto start = [&](int k) { return (layout.halfBlocks() ? 2 * k : k) * 200 / blocksDown; };
     return {start(r), r + 1 < layout.cellRows() ? start(r + 1) : 200};
   }
   // The first cell row whose first pixel lies in text row j.

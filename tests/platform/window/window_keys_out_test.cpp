@@ -26,7 +26,8 @@ TEST(WindowKeysOut, AFlightReplaysIntoTheGifRecordedLive) {
                    {"TAVRO_SPEED", std::nullopt},
                    {"SDL_VIDEODRIVER", std::nullopt},
                    {"TAVRO_RECORD", dir.file("a.gif")},
-                   {"TAVRO_KEYS_OUT", dir.file("a.keys")}},
+                   {"TAVRO_KEYS_OUT", dir.file("a.keys")},
+                   kSystemLeaks},
                   dir.file("out.txt"), dir.file("err.txt"));
     const std::string window = x.windowOf(program.pid());
     ASSERT_FALSE(window.empty());

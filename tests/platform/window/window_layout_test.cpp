@@ -29,6 +29,45 @@ TEST(WindowLayout, PictureAtFourToThreeAsLargeAsFitsAndCentred) {
   }
 }
 
+TEST(WindowLayout, WholePixelsTheLargestThatFitNearestFourToThree) {
+  struct Case {
+    int width, height, sourceWidth;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {1280, 1000, 320, {0, 0, 1280, 1000}},     // 4 x 5
+      {1280, 960, 320, {0, 80, 1280, 800}},      // 4 x 4: no room for a fifth row
+      {1920, 1080, 320, {160, 40, 1600, 1000}},  // 5 x 5 is nearer 4:3 than 6 x 5
+      {960, 720, 320, {0, 60, 960, 600}},        // 3 x 3, since 3 x 4 needs 800 rows
+      {1000, 1300, 320, {20, 250, 960, 800}},    // 3 x 4 (1.2) is nearer 4:3 than 3 x 3 (1.6)
+      {1280, 960, 640, {0, 80, 1280, 800}},      // 640 across: 2 x 4
+      {320, 200, 320, {0, 0, 320, 200}},
+      {319, 1000, 320, {0, 0, 0, 0}},  // not one pixel across
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(integerPicture(c.width, c.height, c.sourceWidth, 200), c.expected)
+        << c.width << "x" << c.height << " of " << c.sourceWidth;
+  }
+  // Too small for whole pixels: the 4:3 fit; and the fit is the default layout.
+  EXPECT_EQ(placePicture(PictureScale::integer, 300, 300, 320, 200), letterboxPicture(300, 300));
+  EXPECT_EQ(placePicture(PictureScale::fit, 1280, 1000, 320, 200), letterboxPicture(1280, 1000));
+}
+
+TEST(WindowLayout, ScaleAndLookSettings) {
+  EXPECT_EQ(parsePictureScale(nullptr).setting, PictureScale::fit);
+  EXPECT_EQ(parsePictureScale("").setting, PictureScale::fit);
+  EXPECT_EQ(parsePictureScale("fit").setting, PictureScale::fit);
+  EXPECT_EQ(parsePictureScale("integer").setting, PictureScale::integer);
+  EXPECT_EQ(parsePictureScale("Integer").problem,
+            "TAVRO_SCALE=Integer: use fit (the 4:3 picture as large as fits, the default) or "
+            "integer (every pixel a whole number of device pixels)");
+  EXPECT_EQ(parsePictureLook(nullptr).setting, PictureLook::plain);
+  EXPECT_EQ(parsePictureLook("plain").setting, PictureLook::plain);
+  EXPECT_EQ(parsePictureLook("crt").setting, PictureLook::crt);
+  EXPECT_EQ(parsePictureLook("crt ", "look").problem,
+            "look=crt : use plain (the default) or crt (scan lines and a soft beam)");
+}
+
 TEST(WindowLayout, FirstSizeIsAWholeMultipleThatLeavesRoom) {
   EXPECT_EQ(firstWindowSize(1920, 1050), (PictureRect{0, 0, 960, 720}));
   EXPECT_EQ(firstWindowSize(2560, 1400), (PictureRect{0, 0, 1600, 1200}));

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <sstream>
 
+#include "platform/window/window_layout.h"
 #include "platform/window/xvfb_session.h"
 
 namespace tavro::testing {
@@ -146,11 +148,6 @@ Counts countsOnce(Child& probe, const std::function<bool(const Counts&)>& reache
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// Under LeakSanitizer the program's own leaks still fail it; the system libraries' are theirs.
-const std::pair<std::string, std::optional<std::string>> kSystemLeaks = {
-    "LSAN_OPTIONS",
-    "suppressions=" TAVRO_SOURCE_DIR "/tests/support/system-leaks.supp:print_suppressions=0"};
-
 Environment on(const XvfbSession& x) {
   return {{"DISPLAY", x.display()},          {"WAYLAND_DISPLAY", std::nullopt},
           {"TAVRO_DISPLAY", "window"},       {"TAVRO_SPEED", std::nullopt},
@@ -279,6 +276,159 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
   }
 }
 
+// Whether the window shows `picture` in whole pixels, `across` x `down` window pixels a picture
+// pixel, centred, black around: every picture pixel's block all of its colour.
+::testing::AssertionResult showsInWholePixels(const Readback& r,
+                                              const std::vector<uint32_t>& picture, int across,
+                                              int down) {
+  if (r.width == 0) return ::testing::AssertionFailure() << "no readback";
+  const int left = (r.width - 320 * across) / 2;
+  const int top = (r.height - 200 * down) / 2;
+  long wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const int px = x - left;
+      const int py = y - top;
+      const bool inside = px >= 0 && px < 320 * across && py >= 0 && py < 200 * down;
+      const uint32_t expected =
+          inside ? picture[static_cast<std::size_t>(py / down * 320 + px / across)] : 0;
+      if (r.at(x, y) != expected && wrong++ == 0) {
+        first << "(" << x << ", " << y << ") is " << std::hex << r.at(x, y) << ", not " << expected;
+      }
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << r.width << "x" << r.height << " at " << across << " x " << down << ": " << wrong
+         << " pixels wrong, first " << first.str();
+}
+
+// TAVRO_SCALE=integer: at every size, through the window's surface and through the renderer,
+// each picture pixel is the same block of whole window pixels.
+TEST_F(WindowUnderXvfb, IntegerScaleGivesEveryPixelTheSameBlock) {
+  const std::vector<std::string> ways[] = {{kProgram}, {kProbe, "fly", "renderer"}};
+  const struct {
+    int width, height, across, down;
+  } sizes[] = {
+      {1280, 960, 4, 4}, {1280, 1000, 4, 5}, {1920, 1080, 5, 5},
+      {777, 555, 2, 2},  {1000, 1050, 3, 4},
+  };
+  for (const auto& argv : ways) {
+    SCOPED_TRACE(argv.back());
+    Environment environment = on(x_);
+    environment.push_back({"TAVRO_SCALE", "integer"});
+    Child program(argv, environment, x_.dir().file("out.txt"), x_.dir().file("err.txt"));
+    const std::string window = x_.windowOf(program.pid());
+    ASSERT_FALSE(window.empty()) << err();
+    x_.run("xdotool windowmove --sync " + window + " 0 0");
+    for (const auto& size : sizes) {
+      x_.run("xdotool windowsize --sync " + window + " " + std::to_string(size.width) + " " +
+             std::to_string(size.height));
+      ::testing::AssertionResult shown = ::testing::AssertionFailure() << "never read back";
+      const auto end = std::chrono::steady_clock::now() + kPatience;
+      while (!shown && std::chrono::steady_clock::now() < end) {
+        shown = showsInWholePixels(x_.readBack(window), flightPicture(), size.across, size.down);
+        if (!shown) std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_TRUE(shown) << size.width << "x" << size.height;
+    }
+  }
+}
+
+// Whether the window shows `picture` with the monitor's look, laid out as the window lays out the
+// plain picture at its size: every picture pixel's block within 10 % of full brightness of its
+// colour, channel by channel, and where its band is 3 rows or more, its gap (the last third of
+// the band, whole rows) darker than its lit lines.
+::testing::AssertionResult showsCrtLook(const Readback& r, const std::vector<uint32_t>& picture,
+                                        const PictureRect& rect) {
+  if (r.width == 0) return ::testing::AssertionFailure() << "no readback";
+  const std::vector<int> columns = nearestSpans(320, rect.width);
+  const std::vector<int> rows = nearestSpans(200, rect.height);
+  long wrongMeans = 0, noGaps = 0, bands = 0;
+  std::ostringstream first;
+  for (int sy = 0; sy < 200; ++sy) {
+    const int top = rect.y + rows[sy], bottom = rect.y + rows[sy + 1];
+    const int gapRows = bottom - top >= 3 ? (bottom - top) / 3 : 0;
+    bands += gapRows > 0 ? 1 : 0;
+    for (int sx = 0; sx < 320; ++sx) {
+      const int left = rect.x + columns[sx], right = rect.x + columns[sx + 1];
+      const uint32_t plain = picture[static_cast<std::size_t>(sy * 320 + sx)];
+      double sum[3] = {}, lit = 0, gap = 0;
+      for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+          const uint32_t c = r.at(x, y);
+          const double light = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+          (y < bottom - gapRows ? lit : gap) += light;
+          for (int k = 0; k < 3; ++k) sum[k] += (c >> (16 - 8 * k)) & 0xFF;
+        }
+      }
+      const double n = double(right - left) * (bottom - top);
+      for (int k = 0; k < 3; ++k) {
+        const double v = (plain >> (16 - 8 * k)) & 0xFF;
+        if (std::abs(sum[k] / n - v) > 0.1 * 255 && wrongMeans++ == 0) {
+          first << "block (" << sx << ", " << sy << ") channel " << k << " has mean " << sum[k] / n
+                << ", its colour " << v << "; ";
+        }
+      }
+      if (gapRows > 0 && plain != 0) {
+        const double litMean = lit / (double(right - left) * (bottom - top - gapRows));
+        const double gapMean = gap / (double(right - left) * gapRows);
+        if (!(gapMean < 0.8 * litMean) && noGaps++ == 0) {
+          first << "block (" << sx << ", " << sy << ") has no darker gap: " << gapMean
+                << " against " << litMean << "; ";
+        }
+      }
+    }
+  }
+  if (wrongMeans == 0 && noGaps == 0 && bands == 200) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << wrongMeans << " blocks off their colour, " << noGaps << " without a gap, " << bands
+         << " of 200 bands with one; " << first.str();
+}
+
+// TAVRO_LOOK: plain is the picture exactly; crt gives every block its lines, its gap and its
+// colour's brightness, at the 4:3 fit and in whole pixels.
+TEST_F(WindowUnderXvfb, TheCrtLookHasScanLinesAndKeepsEachColoursBrightness) {
+  const struct {
+    const char* look;
+    const char* scale;
+    int width, height;
+  } cases[] = {
+      {"plain", "fit", 1280, 960},
+      {"crt", "fit", 1280, 960},
+      {"crt", "fit", 1000, 700},
+      {"crt", "integer", 1280, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.look) + " " + c.scale + " " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    Environment environment = on(x_);
+    environment.push_back({"TAVRO_LOOK", c.look});
+    environment.push_back({"TAVRO_SCALE", c.scale});
+    Child program({kProgram}, environment, x_.dir().file("out.txt"), x_.dir().file("err.txt"));
+    const std::string window = x_.windowOf(program.pid());
+    ASSERT_FALSE(window.empty()) << err();
+    x_.run("xdotool windowmove --sync " + window + " 0 0");
+    x_.run("xdotool windowsize --sync " + window + " " + std::to_string(c.width) + " " +
+           std::to_string(c.height));
+    if (std::string(c.look) == "plain") {
+      EXPECT_TRUE(showsInTime(x_, window));
+      continue;
+    }
+    const PictureRect rect = std::string(c.scale) == "integer"
+                                 ? integerPicture(c.width, c.height, 320, 200)
+                                 : letterboxPicture(c.width, c.height);
+    ::testing::AssertionResult shown = ::testing::AssertionFailure() << "never read back";
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!shown && std::chrono::steady_clock::now() < end) {
+      shown = showsCrtLook(x_.readBack(window), flightPicture(), rect);
+      if (!shown) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(shown);
+  }
+}
+
 // X's own repeat, as `xset q` tells it: the delay in milliseconds and the repeats a second.
 std::pair<int, int> xRepeat(const XvfbSession& x) {
   std::istringstream in(x.run("xset q"));
@@ -298,18 +448,29 @@ TEST_F(WindowUnderXvfb, AHeldKeyRepeatsAtThePcsRateUnlessTheHostsIsAsked) {
   x_.run("xset r on");
   const auto [delay, rate] = xRepeat(x_);
   ASSERT_GT(rate, 0) << "xset q tells no repeat rate (x11-xserver-utils)";
-  const long hostCount = 2 + (2000 - delay) * rate / 1000;  // the press, the first, the rest
+  // The presses a hold of `ms` types: the press, then the first repeat after the delay and one
+  // at every beat after it.
+  const auto pcPresses = [](double ms) {
+    return ms < 500 ? 1L : 2L + static_cast<long>((ms - 500) / 91.7);
+  };
+  const auto hostPresses = [&](double ms) {
+    return ms < delay ? 1L : 2L + static_cast<long>((ms - delay) * rate / 1000);
+  };
   const struct {
     const char* what;
     std::optional<std::string> repeat;
     bool focusLost;
-    long keys;
-    long give;  // either way: the hold's length is timed by this test and xdotool
+    bool host;
+    long give;
   } cases[] = {
-      {"the PC's", std::nullopt, false, 18, 1},
-      {"the PC's, pc asked", "pc", false, 18, 1},
-      {"the PC's, the keyboard lost after 1 s", std::nullopt, true, 7, 1},
-      {"the host's", "host", false, hostCount, 2},
+      {"the PC's", std::nullopt, false, false, 1},
+      {"the PC's, pc asked", "pc", false, false, 1},
+      {"the PC's, the keyboard lost after 1 s", std::nullopt, true, false, 1},
+      {"the host's", "host", false, true, 2},
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,17 +489,31 @@ TEST_F(WindowUnderXvfb, AHeldKeyRepeatsAtThePcsRateUnlessTheHostsIsAsked) {
     }
     x_.run("xdotool windowfocus --sync " + window);
     ASSERT_EQ(countsOnce(probe, [](const Counts& n) { return n.keys >= 0; }).keys, 0);
+    // The hold lies between the end of the command that pressed the key and the start of the
+    // one that let it go (or took the keyboard away), and at most between their other ends: on
+    // a loaded machine starting xdotool takes a while.
+    const Clock::time_point downStart = Clock::now();
     x_.run("xdotool keydown p");
+    const Clock::time_point downEnd = Clock::now();
     std::this_thread::sleep_for(c.focusLost ? 1s : 2s);
+    const Clock::time_point upStart = Clock::now();
     if (c.focusLost) {
       x_.run("xdotool windowfocus --sync " + x_.windowOf(other->pid()));
-      std::this_thread::sleep_for(1s);
     }
+    const Clock::time_point upEnd = Clock::now();
+    if (c.focusLost) std::this_thread::sleep_for(1s);
     x_.run("xdotool keyup p");
+    const Clock::time_point releaseEnd = Clock::now();
+    const double shortest = ms(upStart - downEnd);
+    const double longest = ms((c.focusLost ? upEnd : releaseEnd) - downStart);
+    const auto presses = c.host ? hostPresses : std::function<long(double)>(pcPresses);
     const long upAt = lastCounts(probe).passes;
     const Counts after = countsOnce(probe, [&](const Counts& n) { return n.passes > upAt + 400; });
     EXPECT_GT(after.passes, upAt + 400) << "the flight stopped";
-    EXPECT_NEAR(after.keys, c.keys, c.give);
+    EXPECT_GE(after.keys, presses(shortest) - c.give)
+        << "held " << shortest << " to " << longest << " ms";
+    EXPECT_LE(after.keys, presses(longest) + c.give)
+        << "held " << shortest << " to " << longest << " ms";
   }
 }
 

@@ -19,6 +19,12 @@
 
 namespace tavro::testing {
 
+// Under LeakSanitizer the program's own leaks still fail it; the system libraries' (SDL's D-Bus)
+// are theirs: every program a window test starts gets this.
+inline const std::pair<std::string, std::optional<std::string>> kSystemLeaks = {
+    "LSAN_OPTIONS",
+    "suppressions=" TAVRO_SOURCE_DIR "/tests/support/system-leaks.supp:print_suppressions=0"};
+
 using namespace std::chrono_literals;
 
 // The pixels of a window, 0xRRGGBB row by row.
