@@ -97,6 +97,12 @@ void TerminalPlatform::takeTerminal() {
   leaveok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   curs_set(0);
+  // Until its first endwin, ncurses writes out what it holds after every cursor movement, so a
+  // picture would reach the terminal in several writes, each waking the terminal's reader. Once
+  // left and taken again, a refresh is one write: the blank screen goes out and comes back
+  // before anything is drawn on it.
+  endwin();
+  wrefresh(stdscr);
   if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 17) {
     curses->colour = true;
     curses->colours = COLORS;

@@ -431,6 +431,40 @@ TEST(TavroTerminalTypes, ALocaleNotUtf8GetsColouredBlanksOnly) {
   }
 }
 
+// The write calls the program has made so far (the kernel's count).
+long writeCalls(pid_t pid) {
+  std::FILE* io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+  if (io == nullptr) return -1;
+  long calls = -1;
+  char line[128];
+  while (std::fgets(line, sizeof line, io) != nullptr) {
+    if (std::sscanf(line, "syscw: %ld", &calls) == 1) break;
+  }
+  std::fclose(io);
+  return calls;
+}
+
+// Each refresh whose picture changed reaches the terminal in one write, whose reader then wakes
+// once: at most one write a refresh moment while the rotor turns (59.92 a second, with room for
+// a late start of the window measured), where a picture sent in pieces takes two or three.
+TEST(TavroHovering, EachPictureReachesTheTerminalInOneWrite) {
+  PtySession s(kProgram, {}, terminalOptions(200, 60));
+  ASSERT_TRUE(s.outputContains(kUpperHalfBlock)) << s.output();
+  s.countBytesFor(std::chrono::milliseconds(2000));  // the title behind, hovering
+  const long before = writeCalls(s.pid());
+  const auto start = std::chrono::steady_clock::now();
+  const std::size_t bytes = s.countBytesFor(std::chrono::milliseconds(1500));
+  const long after = writeCalls(s.pid());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GE(before, 0);
+  ASSERT_GT(bytes, 0u) << "the rotor's pictures were not sent";
+  EXPECT_LE(static_cast<double>(after - before), 59.92 * seconds * 1.2 + 3)
+      << (after - before) << " writes in " << seconds << " s, " << bytes << " bytes";
+  s.send("x");
+  ASSERT_TRUE(s.wait().has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TavroInTerminal,
                          ::testing::Values(SizeCase{"Small80x25", 80, 25},
                                            SizeCase{"Large330x105", 330, 105}),
