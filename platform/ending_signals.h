@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace tavro::ending_signals {
@@ -28,5 +29,22 @@ void handOn(int signal, const struct sigaction& previous);
 // Async-signal-safe. Takes `signal` again with its default action, unblocked: the end by that
 // signal, or the stop of a stop signal.
 void raiseByDefault(int signal);
+
+// Work to do on the way out at every ending signal: `Finish` (async-signal-safe) runs, then the
+// signal goes on to the handler that was there before. A signal handler can reach no object, so
+// what was there is kept here, one record for each `Finish`.
+template <void (*Finish)() noexcept>
+class OnEndingSignals {
+ public:
+  static void install() { installForAll(&handle, previous_); }
+  static void uninstall() { restoreAll(previous_); }
+
+ private:
+  static void handle(int signal) {
+    Finish();
+    handOn(signal, previous_[static_cast<std::size_t>(signal)]);
+  }
+  static inline PreviousHandlers previous_{};
+};
 
 }  // namespace tavro::ending_signals

@@ -14,20 +14,7 @@ namespace {
 // A signal handler can reach no object: the key script to finish is kept here, for the
 // handlers' sake, as the recording's is.
 std::atomic<KeysOut*> active{nullptr};
-ending_signals::PreviousHandlers previous{};
-
-extern "C" void finishKeysOnSignal(int signal) {
-  KeysOut::finishAbruptly();
-  ending_signals::handOn(signal, previous[static_cast<std::size_t>(signal)]);
-}
-
-void install() {
-  ending_signals::installForAll(finishKeysOnSignal, previous);
-}
-
-void uninstall() {
-  ending_signals::restoreAll(previous);
-}
+using OnSignals = ending_signals::OnEndingSignals<&KeysOut::finishAbruptly>;
 
 // "# passes=N lagged=K\n" into `out`, with no call that a signal handler may not make.
 struct EndLine {
@@ -71,12 +58,12 @@ KeysOutSettingChoice parseKeysOutSetting(const char* value) {
 KeysOut::KeysOut(const std::string& file) : file_(file) {
   if (!file_.ok()) return;
   active.store(this);
-  install();
+  OnSignals::install();
 }
 
 KeysOut::~KeysOut() {
   KeysOut* expected = this;
-  if (active.compare_exchange_strong(expected, nullptr)) uninstall();
+  if (active.compare_exchange_strong(expected, nullptr)) OnSignals::uninstall();
 }
 
 void KeysOut::follow(KeyLog& log) {
@@ -97,7 +84,7 @@ bool KeysOut::finish() {
   sigemptyset(&ending);
   for (int s : ending_signals::all()) sigaddset(&ending, s);
   sigprocmask(SIG_BLOCK, &ending, &before);
-  uninstall();
+  OnSignals::uninstall();
   const EndLine line = log_ != nullptr ? endLine(log_->polls(), log_->lagged()) : endLine(0, 0);
   const bool done = file_.ok() && file_.write(line.bytes()) && file_.commit();
   sigprocmask(SIG_SETMASK, &before, nullptr);

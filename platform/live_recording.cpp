@@ -14,21 +14,7 @@ namespace {
 // A signal handler can reach no object: the recording to finish is kept here, the one global
 // state of recordings, for the handlers' sake.
 std::atomic<GifRecorder*> active{nullptr};
-// What was there before, by signal number.
-ending_signals::PreviousHandlers previous{};
-
-extern "C" void finishRecordingOnSignal(int signal) {
-  LiveRecording::finishAbruptly();
-  ending_signals::handOn(signal, previous[static_cast<std::size_t>(signal)]);
-}
-
-void install() {
-  ending_signals::installForAll(finishRecordingOnSignal, previous);
-}
-
-void uninstall() {
-  ending_signals::restoreAll(previous);
-}
+using OnSignals = ending_signals::OnEndingSignals<&LiveRecording::finishAbruptly>;
 
 }  // namespace
 
@@ -55,13 +41,13 @@ LiveRecording::LiveRecording(const std::string& file, std::string label)
       label_(std::move(label)) {
   if (!gif_.ok()) return;
   active.store(&gif_);
-  install();
+  OnSignals::install();
 }
 
 LiveRecording::~LiveRecording() {
   if (active.load() == &gif_) {
     active.store(nullptr);
-    uninstall();
+    OnSignals::uninstall();
   }
 }
 
@@ -77,7 +63,7 @@ bool LiveRecording::finish() {
   sigemptyset(&ending);
   for (int s : ending_signals::all()) sigaddset(&ending, s);
   sigprocmask(SIG_BLOCK, &ending, &before);
-  uninstall();
+  OnSignals::uninstall();
   const bool done = gif_.finish(nullptr);
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return done;

@@ -70,14 +70,6 @@ void forget(const char* name) noexcept {
   }
 }
 
-// What was there before, by signal number.
-std::array<struct sigaction, NSIG> previousActions{};
-
-extern "C" void removeTemporariesOnSignal(int signal) {
-  removeTemporaryFilesFromSignal();
-  ending_signals::handOn(signal, previousActions[static_cast<size_t>(signal)]);
-}
-
 }  // namespace
 
 void removeTemporaryFilesFromSignal() noexcept {
@@ -87,17 +79,7 @@ void removeTemporaryFilesFromSignal() noexcept {
 }
 
 void removeTemporaryFilesOnEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = removeTemporariesOnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int s : ending_signals::all()) sigaddset(&action.sa_mask, s);
-  for (const int s : ending_signals::all()) {
-    struct sigaction& before = previousActions[static_cast<size_t>(s)];
-    sigaction(s, nullptr, &before);
-    // A signal ignored at start stays ignored.
-    if (before.sa_handler == SIG_IGN) continue;
-    sigaction(s, &action, nullptr);
-  }
+  ending_signals::OnEndingSignals<&removeTemporaryFilesFromSignal>::install();
 }
 
 OutputFile::OutputFile(std::string path, std::function<void()> beforeWaiting)
