@@ -1,6 +1,7 @@
 // What the browser tests and benchmarks share: the site served on 127.0.0.1 by a server of
 // their own, headless Chromium (the system's) driven by playwright-core, tavro-replay's pictures,
 // and the canvas read back pixel by pixel.
+import { after, before } from "node:test";
 import { execFileSync } from "node:child_process";
 import { createReadStream, existsSync, mkdirSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
@@ -47,6 +48,20 @@ export async function startServer() {
     served,
     close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
   };
+}
+
+// The site's server and a browser for one test file: started before its tests, stopped after.
+export function siteAndBrowser() {
+  const site = {};
+  before(async () => {
+    site.server = await startServer();
+    site.browser = await startBrowser();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.close();
+  });
+  return site;
 }
 
 export async function startBrowser() {

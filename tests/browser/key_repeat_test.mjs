@@ -4,19 +4,11 @@
 // each p moves it 4 pixels right of its start at 30, its frames 38 or 40 pixels wide. How long
 // the key was held is what the page saw (its events' times): a loaded machine delivers them late.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { bandBox, openPage, startBrowser, startServer, waitForState } from "./harness.mjs";
+import { bandBox, openPage, siteAndBrowser, waitForState } from "./harness.mjs";
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = siteAndBrowser();
 
 // Presses of p taken, once the band has stopped moving (a read 300 ms after the last one the same).
 async function pressesTaken(page) {
@@ -87,7 +79,7 @@ describe("a held key", () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const { page, errors } = await openPage(browser, server.url + c.query);
+      const { page, errors } = await openPage(site.browser, site.server.url + c.query);
       await waitForState(page, "running");
       await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 100);
       await page.focus("#screen");

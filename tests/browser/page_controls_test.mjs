@@ -2,26 +2,18 @@
 // shared flight played at its pace; Fly on from here and Fly again; Share, whose link ends on the
 // very pixels shown; full screen; parameters of others; and a link as large as a replay holds.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
-  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, replayTool, startBrowser,
+  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, replayTool, siteAndBrowser,
   startServer, waitForState, workDir,
 } from "./harness.mjs";
 import { readPng } from "./png.mjs";
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = siteAndBrowser();
 
 const dataset = (page, name) => page.$eval("#screen", (c, n) => c.dataset[n], name);
 const passesOf = async (page) => Number(await dataset(page, "passes"));
@@ -41,11 +33,11 @@ async function rect(page, selector) {
 const shown = (page, selector) => page.$eval(selector, (e) => getComputedStyle(e).display !== "none" && !e.hidden);
 
 async function phone(viewport) {
-  const context = await browser.newContext({ viewport, isMobile: true, hasTouch: true });
+  const context = await site.browser.newContext({ viewport, isMobile: true, hasTouch: true });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(server.url);
+  await page.goto(site.server.url);
   return { context, page, errors };
 }
 
@@ -124,7 +116,7 @@ describe("on a phone", () => {
   });
 
   test("on a desktop there is no pad", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(site.browser, site.server.url);
     await waitForState(page, "running");
     assert.ok(!(await shown(page, "#pad")));
     assert.ok(await shown(page, "#keys"));
@@ -143,7 +135,7 @@ function shortFlight() {
 describe("a shared flight", () => {
   test("plays at its pace, saying so, then stops on tavro-replay's picture", async () => {
     const { picture, link } = replayed("at-pace", shortFlight(), 1600);
-    const { page, errors } = await openPage(browser, `${server.url}${link}`);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}${link}`);
     const started = Date.now();
     const seen = [];
     let line = "";
@@ -169,7 +161,7 @@ describe("a shared flight", () => {
 
   test("at speed=max it stops at once", async () => {
     const { picture, link } = replayed("at-max", shortFlight(), 1600);
-    const { page, errors } = await openPage(browser, `${server.url}${link}&speed=max`);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
     const started = Date.now();
     await waitForState(page, "stopped");
     assert.ok(Date.now() - started < 700);
@@ -180,7 +172,7 @@ describe("a shared flight", () => {
 
   test("Fly on from here: the same run goes on live from its last poll", async () => {
     const { link } = replayed("fly-on", shortFlight(), 1600);
-    const { page, errors } = await openPage(browser, `${server.url}${link}&speed=max`);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
     await waitForState(page, "stopped");
     const stopped = await bandBox(page);
     await page.click("#fly-on");
@@ -196,7 +188,7 @@ describe("a shared flight", () => {
 
   test("Fly again: a new run from the start, after a stop and after x", async () => {
     const { link } = replayed("fly-again", shortFlight(), 1600);
-    const { page, errors } = await openPage(browser, `${server.url}${link}&speed=max`);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
     await waitForState(page, "stopped");
     await page.click("#fly-again");
     await waitForState(page, "running");
@@ -219,7 +211,7 @@ describe("a shared flight", () => {
 
 describe("Share", () => {
   test("holds the run at a poll; its link ends on the very pixels shown", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(site.browser, site.server.url);
     await waitForState(page, "running");
     await waitForPasses(page, 100);
     await page.focus("#screen");
@@ -234,11 +226,11 @@ describe("Share", () => {
     const held = await canvasPixels(page);
     const passes = await passesOf(page);
     const url = new URL(address);
-    assert.equal(url.origin + url.pathname, server.url);
+    assert.equal(url.origin + url.pathname, site.server.url);
     assert.equal(url.searchParams.get("passes"), String(passes));
     assert.equal(address.match(/keys=([^&]*)/)[1].split(",").length, 5);  // "," is %2C
 
-    const { page: again, errors: againErrors } = await openPage(browser, `${address}&speed=max`);
+    const { page: again, errors: againErrors } = await openPage(site.browser, `${address}&speed=max`);
     await waitForState(again, "stopped");
     assert.equal(firstDifference(await canvasPixels(again), held), null);
     assert.equal(await passesOf(again), passes);
@@ -254,7 +246,7 @@ describe("Share", () => {
   });
 
   test("after x: the link of the whole flight, which ends the same way", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(site.browser, site.server.url);
     await waitForState(page, "running");
     await waitForPasses(page, 100);
     await page.focus("#screen");
@@ -266,7 +258,7 @@ describe("Share", () => {
     await page.waitForFunction(() => !document.getElementById("share-link").hidden);
     const address = await page.inputValue("#share-link");
     assert.match(address, /keys=\d+:q,\d+:x&passes=\d+$/);
-    const { page: again, errors: againErrors } = await openPage(browser, `${address}&speed=max`);
+    const { page: again, errors: againErrors } = await openPage(site.browser, `${address}&speed=max`);
     await waitForState(again, "ended");
     assert.equal(firstDifference(await canvasPixels(again), await canvasPixels(page)), null);
     assert.deepEqual(againErrors, []);
@@ -293,7 +285,7 @@ describe("Save GIF", () => {
   ];
   for (const { name, query, speed } of speeds) {
     test(`${name}: the very GIF that tavro-replay --gif makes of the same keys`, async () => {
-      const { page, errors } = await openPage(browser, `${server.url}${query}`);
+      const { page, errors } = await openPage(site.browser, `${site.server.url}${query}`);
       await waitForState(page, "running");
       await waitForPasses(page, 100);
       await page.focus("#screen");
@@ -329,7 +321,7 @@ describe("Save GIF", () => {
 
 describe("the page around the picture", () => {
   test("full screen by the button and by a double click; leaving it again", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(site.browser, site.server.url);
     await waitForState(page, "running");
     const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
     await page.click("#fullscreen");
@@ -347,7 +339,7 @@ describe("the page around the picture", () => {
 
   // The tab hidden as a browser hides it: document.hidden, and no frames until it is shown again.
   test("an unpaced replay in a hidden tab waits, as a paced run does, and goes on when shown", async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     await context.addInitScript(() => {
       let hidden = false;
       const held = [];
@@ -360,7 +352,7 @@ describe("the page around the picture", () => {
       };
     });
     const page = await context.newPage();
-    await page.goto(`${server.url}?passes=100000000&speed=max`);
+    await page.goto(`${site.server.url}?passes=100000000&speed=max`);
     await waitForState(page, "playing");
     await waitForPasses(page, 10000);
     await page.evaluate(() => window.tavroShow(false));
@@ -375,11 +367,11 @@ describe("the page around the picture", () => {
 
   test("parameters of others (social sites, campaigns) are left alone", async () => {
     const { picture, link } = replayed("others", shortFlight(), 700);
-    const { page, errors } = await openPage(browser, `${server.url}?fbclid=x&utm_source=y`);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}?fbclid=x&utm_source=y`);
     await waitForState(page, "running");
     await waitForPasses(page, 10);
     await page.close();
-    const { page: shared } = await openPage(browser, `${server.url}${link}&fbclid=x&speed=max&utm_source=y`);
+    const { page: shared } = await openPage(site.browser, `${site.server.url}${link}&fbclid=x&speed=max&utm_source=y`);
     await waitForState(shared, "stopped");
     assert.equal(firstDifference(await canvasPixels(shared), picture), null);
     await shared.close();
@@ -389,9 +381,9 @@ describe("the page around the picture", () => {
   test("a link of 140,000 keys (1.2 MB) replays", async () => {
     const items = [];
     for (let pass = 100000; pass < 240000; pass++) items.push(`${pass}:${pass % 2 ? "p" : "o"}`);
-    const address = `${server.url}?keys=${items.join(",")}&passes=240100&speed=max`;
+    const address = `${site.server.url}?keys=${items.join(",")}&passes=240100&speed=max`;
     assert.ok(address.length > 1_200_000);
-    const { page, errors } = await openPage(browser, address);
+    const { page, errors } = await openPage(site.browser, address);
     await waitForState(page, "stopped", 60000);
     assert.equal(await passesOf(page), 240100);
     assert.deepEqual(errors, []);
@@ -401,7 +393,7 @@ describe("the page around the picture", () => {
 
 describe("offline and installable", () => {
   test("the manifest: the page's name, full screen, landscape, icons of the title picture", async () => {
-    const manifest = await (await fetch(`${server.url}manifest.webmanifest`)).json();
+    const manifest = await (await fetch(`${site.server.url}manifest.webmanifest`)).json();
     assert.equal(manifest.name, "Tavro - Helicopter moving");
     assert.equal(manifest.display, "fullscreen");
     assert.equal(manifest.orientation, "landscape");
@@ -409,7 +401,7 @@ describe("offline and installable", () => {
     const { picture } = replayed("icon-title", [], 1);
     for (const icon of manifest.icons) {
       const file = join(workDir, icon.src);
-      writeFileSync(file, Buffer.from(await (await fetch(server.url + icon.src)).arrayBuffer()));
+      writeFileSync(file, Buffer.from(await (await fetch(site.server.url + icon.src)).arrayBuffer()));
       const png = readPng(file);
       const size = png.width;
       assert.equal(icon.sizes, `${size}x${size}`);
@@ -434,7 +426,7 @@ describe("offline and installable", () => {
 
   test("opened once, the page reloads and flies with no network", async () => {
     const own = await startServer();
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));

@@ -1,23 +1,15 @@
 // The page in headless Chromium: replayed flights against tavro-replay pixel for pixel, keys
 // typed on the page, the end of the program, and addresses the page refuses.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { join } from "node:path";
 
 import {
-  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, startBrowser, startServer,
+  bandBox, boxAfter, canvasPixels, firstDifference, openPage, replayed, siteAndBrowser,
   waitForState, workDir,
 } from "./harness.mjs";
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = siteAndBrowser();
 
 // A flight with every wrap and long tilts, and keys that the program ignores but the link must
 // carry: characters that the address encodes, a control code, a scan code.
@@ -56,7 +48,7 @@ describe("a flight as a link", () => {
   for (const flight of flights) {
     test(`${flight.name}: the canvas shows tavro-replay's picture of poll ${flight.passes}`, async () => {
       const { picture, link } = replayed(flight.name, flight.lines, flight.passes);
-      const { page, errors } = await openPage(browser, `${server.url}${link}&speed=max`);
+      const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
       await waitForState(page, "stopped");
       const shown = await canvasPixels(page);
       assert.equal(firstDifference(shown, picture), null);
@@ -71,7 +63,7 @@ describe("a flight as a link", () => {
 
 describe("played by hand", () => {
   test("typed keys move the helicopter: p 4 pixels right, a 2 pixels down", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(site.browser, site.server.url);
     await waitForState(page, "running");
     await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 100);
     await page.focus("#screen");
@@ -91,7 +83,7 @@ describe("played by hand", () => {
   });
 
   test("x ends the program: the text screen is shown and the page says so", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(site.browser, site.server.url);
     await waitForState(page, "running");
     await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 10);
     await page.focus("#screen");
@@ -124,7 +116,7 @@ describe("addresses the page refuses", () => {
   ];
   for (const [query, message] of cases) {
     test(`?${query}`, async () => {
-      const { page, errors } = await openPage(browser, `${server.url}?${query}`);
+      const { page, errors } = await openPage(site.browser, `${site.server.url}?${query}`);
       await page.waitForFunction(() => document.getElementById("status").textContent !== "");
       const line = await page.textContent("#status");
       assert.match(line, /^This address cannot be run: /);

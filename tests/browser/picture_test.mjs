@@ -3,30 +3,22 @@
 // that fit and the nearest to 4:3; ?look=crt gives every block its lit lines, its darker gap
 // and its colour's brightness; the canvas itself keeps the plain picture.
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { join } from "node:path";
 
-import { canvasPixels, startBrowser, startServer, workDir } from "./harness.mjs";
+import { canvasPixels, siteAndBrowser, workDir } from "./harness.mjs";
 import { readPng } from "./png.mjs";
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = siteAndBrowser();
 
 // The page flying at that size, its canvas's plain picture, the canvas's place in device
 // pixels, and a screenshot of the page.
 async function shown(query, viewport, dpr, name) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: dpr });
+  const context = await site.browser.newContext({ viewport, deviceScaleFactor: dpr });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
-  await page.goto(server.url + query);
+  await page.goto(site.server.url + query);
   await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 100);
   // The picture stands still while the helicopter hovers but for its rotor: read the canvas
   // and the screen in one frame.
