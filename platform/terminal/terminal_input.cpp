@@ -10,6 +10,8 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include "platform/terminal/number_fields.h"
+
 namespace tavro {
 namespace {
 
@@ -196,18 +198,7 @@ constexpr uint32_t kKittyPrivateLast = 63743;
 
 // One field of kitty's sequence: numbers split by ':', an empty one absent (0).
 std::optional<std::vector<unsigned>> kittyField(std::string_view field) {
-  std::vector<unsigned> out{0};
-  for (const char c : field) {
-    if (c == ':') {
-      out.push_back(0);
-    } else if (c >= '0' && c <= '9') {
-      out.back() = out.back() * 10 + static_cast<unsigned>(c - '0');
-      if (out.back() > 0x10FFFF) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
+  return numberFields(field, ':', 0x10FFFFu);
 }
 
 // The character a text key gives with its modifiers (kitty's, less one: Shift 1, Alt 2, Ctrl 4,

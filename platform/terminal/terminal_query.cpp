@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/terminal/number_fields.h"
+
 namespace tavro {
 namespace {
 
@@ -16,18 +18,7 @@ constexpr int kLargestNumber = 100000;
 // Numbers separated by ';', each of digits only (an empty one is 0); empty when anything else
 // is in `text` or a number is too large.
 std::optional<std::vector<int>> numbers(std::string_view text) {
-  std::vector<int> out{0};
-  for (const char c : text) {
-    if (c == ';') {
-      out.push_back(0);
-    } else if (c >= '0' && c <= '9') {
-      out.back() = out.back() * 10 + (c - '0');
-      if (out.back() > kLargestNumber) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
+  return numberFields(text, ';', kLargestNumber);
 }
 
 }  // namespace
