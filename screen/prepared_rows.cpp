@@ -27,23 +27,28 @@ std::size_t PreparedRows::stepsFor(unsigned width) {
 }
 
 void PreparedRows::prepare(std::span<const uint8_t> block) {
-  width_ = blockWidth(block);
+  const unsigned width = blockWidth(block);
   height_ = blockHeight(block);
-  steps_ = stepsFor(width_);
-  phaseSteps_ = (1 + 2 * std::size_t{height_}) * steps_;
-  const std::size_t rowBytes = blockRowBytes(width_);
+  widthLess1_ = static_cast<int>(width) - 1;
+  heightLess1_ = static_cast<int>(height_) - 1;
+  steps_ = stepsFor(width);
+  const std::size_t phaseSteps = (1 + 2 * std::size_t{height_}) * steps_;
+  const std::size_t rowBytes = blockRowBytes(width);
   const std::size_t stride = steps_ * kStep;
-  rows_.assign(kPhases * phaseSteps_, prepared::Step{});
+  rows_.assign(kPhases * phaseSteps, prepared::Step{});
   std::vector<uint8_t> mask(stride);
   const uint8_t* rows = block.data() + kBlockHeaderBytes;
-  for (unsigned phase = 0; phase < kPhases; ++phase) {
-    const unsigned shift = 2 * phase;
-    writtenBytes_[phase] = height_ * ((shift + 2 * std::size_t{width_} + 7) / 8);
-    auto* keep = reinterpret_cast<uint8_t*>(rows_.data() + phase * phaseSteps_);
+  for (unsigned p = 0; p < kPhases; ++p) {
+    const unsigned shift = 2 * p;
+    Phase& phase = phases_[p];
+    prepared::Step* keepSteps = rows_.data() + p * phaseSteps;
+    phase = {keepSteps, keepSteps + steps_, keepSteps + (1 + height_) * steps_,
+             height_ * ((shift + 2 * std::size_t{width} + 7) / 8)};
+    auto* keep = reinterpret_cast<uint8_t*>(keepSteps);
     uint8_t* shifted = keep + stride;
     uint8_t* inverted = shifted + height_ * stride;
     for (std::size_t j = 0; j < stride; ++j) {
-      mask[j] = maskByte(shift, shift + 2 * width_, j);
+      mask[j] = maskByte(shift, shift + 2 * width, j);
       keep[j] = static_cast<uint8_t>(~mask[j]);
     }
     for (unsigned r = 0; r < height_; ++r) {

@@ -114,8 +114,8 @@ class Screen {
     const int sy = p.y + surface_.viewportOrigin.y;
     const Window& w = surface_.graphicsWindow;
     // The point inside the window and the far corner too (a prepared block is never empty).
-    if (w.left <= sx && sx + static_cast<int>(rows.width()) - 1 <= w.right && w.top <= sy &&
-        sy + static_cast<int>(rows.height()) - 1 <= w.bottom && (sx | sy) >= 0) [[likely]] {
+    if (w.left <= sx && sx + rows.widthLess1() <= w.right && w.top <= sy &&
+        sy + rows.heightLess1() <= w.bottom && (sx | sy) >= 0) [[likely]] {
       surface_.lastPoint = p;
       const auto ux = static_cast<unsigned>(sx);
       const unsigned shift = 2 * (ux % 4);
