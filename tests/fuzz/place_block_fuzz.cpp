@@ -97,6 +97,21 @@ bool isSignalingNan(float v) {
   return std::isnan(v) && (std::bit_cast<uint32_t>(v) & 0x00400000u) == 0;
 }
 
+// placeBlock from `from` with the flags cleared before: the error it raised, or 0. Unless a
+// coordinate is a signaling NaN (`quiet` false), it must leave no arithmetic fault.
+template <typename Storage>
+int placeAndCatch(Screen& screen, float x, float y, const Storage& from, int action, bool quiet) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  int error = 0;
+  try {
+    screen.placeBlock(x, y, from, action);
+  } catch (const Error& e) {
+    error = e.number();
+  }
+  if (quiet) fuzz::checkNoArithmeticFault();
+  return error;
+}
+
 // The same point and action on a storage of the screen layer whose rows are prepared (the flight
 // loop's way, its checks made in one go) against its bytes placed as any storage: the same error,
 // lastPoint and picture. Its block is a capture of the header's size from the picture.
@@ -112,14 +127,7 @@ void checkPreparedStorage(Screen& screen, const DisplaySurface& before, unsigned
   const auto placeFrom = [&](const auto& from, DisplaySurface& out) {
     surface = before;
     surface.lastPoint = last;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    int error = 0;
-    try {
-      screen.placeBlock(x, y, from, action);
-    } catch (const Error& e) {
-      error = e.number();
-    }
-    if (quiet) fuzz::checkNoArithmeticFault();
+    const int error = placeAndCatch(screen, x, y, from, action, quiet);
     out = surface;
     return error;
   };
@@ -171,14 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   surface.lastPoint = last;
   const auto before = std::make_unique<DisplaySurface>(surface);
 
-  std::feclearexcept(FE_ALL_EXCEPT);
-  int error = 0;
-  try {
-    screen.placeBlock(x, y, block, action);
-  } catch (const Error& e) {
-    error = e.number();
-  }
-  if (!isSignalingNan(x) && !isSignalingNan(y)) fuzz::checkNoArithmeticFault();
+  const bool quiet = !isSignalingNan(x) && !isSignalingNan(y);
+  const int error = placeAndCatch(screen, x, y, block, action, quiet);
 
   // What the call must have done.
   const Expected at = resolve(x, y, (action & kRelativePlacement) != 0, last);
@@ -217,8 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   compare(surface, "pixels differ from the pixel-by-pixel placement");
-  checkPreparedStorage(screen, *before, w, h, x, y, action, last,
-                       !isSignalingNan(x) && !isSignalingNan(y));
+  checkPreparedStorage(screen, *before, w, h, x, y, action, last, quiet);
   if (refused || empty) return 0;
 
   const auto code = static_cast<BlockAction>(action & 0x7F);
