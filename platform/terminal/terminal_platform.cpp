@@ -350,8 +350,8 @@ void TerminalPlatform::showPicture(const VideoState& video) {
   const bool changed = renderer_.render(frame, layout_, cells_);
   if (!changed && !fullRedraw_) return;
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    if (!fullRedraw_ && !renderer_.rowRedone(r)) continue;
-    for (int x = 0; x < layout_.width; ++x) {
+    const CellSpan span = fullRedraw_ ? CellSpan{0, layout_.width} : renderer_.redone(r);
+    for (int x = span.first; x < span.end; ++x) {
       const auto i = static_cast<std::size_t>(r * layout_.width + x);
       if (!fullRedraw_ && cells_[i] == onScreen_[i]) continue;
       drawCell(layout_.top + r, layout_.left + x, cells_[i]);
