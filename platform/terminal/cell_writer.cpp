@@ -18,6 +18,10 @@ void CellWriter::setColours(const std::array<int, 4>& numbers) {
 }
 
 void CellWriter::cell(int row, int column, const CellLook& look) {
+  if (taken_) {
+    out_.clear();  // keeps its memory for the next picture
+    taken_ = false;
+  }
   if (row != row_ || column != column_) {
     const int key = row * 65536 + column;
     auto found = cursorAt_.find(key);
@@ -35,8 +39,9 @@ void CellWriter::cell(int row, int column, const CellLook& look) {
   }
   character(look.character);
   row_ = row;
-  // Past the last column the terminal wraps or holds the wrap: the next cell places the cursor.
-  column_ = column + 1 < columns_ && wcwidth(look.character) == 1 ? column + 1 : -1;
+  // Every character shown is one cell wide. Past the last column the terminal wraps or holds
+  // the wrap: the next cell places the cursor.
+  column_ = column + 1 < columns_ ? column + 1 : -1;
 }
 
 void CellWriter::character(wchar_t c) {
@@ -66,14 +71,14 @@ void CellWriter::character(wchar_t c) {
   }
 }
 
-std::string CellWriter::take() {
+std::string_view CellWriter::take() {
+  if (taken_) out_.clear();
+  taken_ = true;
   if (out_.empty()) return out_;
   out_ += capabilities_.attributesOff;
-  std::string out = std::move(out_);
-  out_.clear();
   // The next picture may follow ncurses' own drawing: nothing is taken for known then.
   row_ = column_ = inkNow_ = paperNow_ = reverseNow_ = -1;
-  return out;
+  return out_;
 }
 
 }  // namespace tavro

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/terminal/terminal_terminfo.h"
@@ -36,7 +37,8 @@ class CellWriter {
   void setColours(const std::array<int, 4>& numbers);
   void cell(int row, int column, const CellLook& look);
   // What the cells since the last take make the terminal show; empty when there were none.
-  std::string take();
+  // Valid until the next cell.
+  std::string_view take();
 
  private:
   void character(wchar_t c);
@@ -49,6 +51,7 @@ class CellWriter {
   std::array<std::string, 4> paper_;
   std::unordered_map<int, std::string> cursorAt_;  // by row * 65536 + column
   std::string out_;
+  bool taken_ = false;
   // What the terminal stands at now; -1 where it is not known.
   int row_ = -1;
   int column_ = -1;

@@ -398,7 +398,7 @@ void TerminalPlatform::showPicture(const VideoState& video) {
     wrefresh(stdscr);
     return;
   }
-  const std::string out = cellWriter_->take();
+  const std::string_view out = cellWriter_->take();
   if (!out.empty()) writeAll(STDOUT_FILENO, out.data(), out.size());
 }
 

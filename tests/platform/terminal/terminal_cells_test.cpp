@@ -106,15 +106,15 @@ TEST_P(CellsInTmux, ChangesDrawnOneByOneLeaveTheCellsOfTheWholePicture) {
     ~ServerEnd() { std::system(command.c_str()); }
   } serverEnd{tmux + "kill-server >/dev/null 2>&1"};
   const std::string report = dir.file("report");
-  const std::string script = dir.write(
-      "probe.sh", std::string("exec env TAVRO_TERMINAL_GRAPHICS=cells ") + c.environment + " '" +
-                      TAVRO_BINARY_DIR + "/terminal_probe' scribble 150 3> '" + report + "' 2> '" +
-                      dir.file("stderr") + "'\n");
+  const std::string script =
+      dir.write("probe.sh", std::string("exec env TAVRO_TERMINAL_GRAPHICS=cells ") + c.environment +
+                                " '" + TAVRO_BINARY_DIR + "/terminal_probe' scribble 150 3> '" +
+                                report + "' 2> '" + dir.file("stderr") + "'\n");
   const std::string size = "-x " + std::to_string(c.columns) + " -y " + std::to_string(c.rows);
-  ASSERT_EQ(std::system((tmux + "-f /dev/null new-session -d " + size + " -s t 'sh \"" + script +
-                         "\"'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          (tmux + "-f /dev/null new-session -d " + size + " -s t 'sh \"" + script + "\"'").c_str()),
+      0);
   ASSERT_TRUE(waitFor([&] { return readFile(report).find("ready") != std::string::npos; }))
       << readFile(dir.file("stderr"));
 
