@@ -94,25 +94,31 @@ EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int left
     right = width;
     bottom = height;
   }
-  // Opaque: the compositor has nothing to blend. Desynchronized: each picture goes to the
-  // compositor as it is drawn, without a frame of the page's own.
   if (!Module.screenContext) {
+    // Opaque: the compositor has nothing to blend. Desynchronized: each picture goes to the
+    // compositor as it is drawn, without a frame of the page's own.
     Module.screenContext = canvas.getContext("2d", { alpha: false, desynchronized: true });
+    // The ImageData lies over the program's own pixels: made again only when they move or the
+    // memory grows (which gives the heap a new buffer).
+    Module.screenImage = (at, w, h) => {
+      const image = Module.screenImageMade;
+      if (image && image.data.buffer === HEAPU8.buffer && Module.screenImageAt === at &&
+          image.width === w && image.height === h) {
+        return image;
+      }
+      Module.screenImageAt = at;
+      return Module.screenImageMade =
+          new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, w * h * 4), w, h);
+    };
     // A canvas the browser dropped (to save memory while the page was hidden) comes back blank.
     canvas.addEventListener("contextrestored", () => {
-      const shown = Module.screenPicture;
-      if (shown && shown.data.buffer === HEAPU8.buffer) Module.screenContext.putImageData(shown, 0, 0);
+      const image = Module.screenImageMade;
+      if (image) Module.screenContext.putImageData(
+          Module.screenImage(Module.screenImageAt, image.width, image.height), 0, 0);
     });
   }
-  // The ImageData lies over the program's own pixels: made again only when they move or the
-  // memory grows (which gives the heap a new buffer).
-  let shown = Module.screenPicture;
-  if (!shown || shown.data.buffer !== HEAPU8.buffer || shown.data.byteOffset !== rgba ||
-      shown.width !== width || shown.height !== height) {
-    shown = Module.screenPicture =
-        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
-  }
-  Module.screenContext.putImageData(shown, 0, 0, left, top, right - left, bottom - top);
+  Module.screenContext.putImageData(Module.screenImage(rgba, width, height), 0, 0, left, top,
+                                    right - left, bottom - top);
 });
 
 EM_JS(void, tavro_js_set_state, (const char* state), {

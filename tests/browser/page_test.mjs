@@ -151,6 +151,24 @@ describe("drawing", () => {
   });
 });
 
+describe("a canvas the browser dropped", () => {
+  test("comes back blank and is drawn whole again", async () => {
+    const { picture, link } = replayed("dropped", firstFlight(), 60);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
+    await waitForState(page, "stopped");
+    // What the browser does when it gives a lost 2D canvas back: blank, with the event.
+    await page.$eval("#screen", (c) => {
+      const context = c.getContext("2d");
+      context.fillStyle = "#000";
+      context.fillRect(0, 0, c.width, c.height);
+      c.dispatchEvent(new Event("contextrestored"));
+    });
+    assert.equal(firstDifference(await canvasPixels(page), picture), null);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe("addresses the page refuses", () => {
   const cases = [
     ["keys=5p&passes=10", /keys item 1 '5p': has no ':'/],
