@@ -33,6 +33,11 @@ void WindowPlatform::EventClock::sleepFor(std::chrono::nanoseconds duration) {
   SteadyClock::sleepFor(duration);
 }
 
+bool sdlSurfaceAsked() {
+  const char* value = std::getenv(kSdlSurfaceSettingName);
+  return value != nullptr && std::strcmp(value, "sdl") == 0;
+}
+
 bool isInvisibleFallback(const char* driver, const char* asked) {
   if (driver == nullptr) return false;
   const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
@@ -80,8 +85,11 @@ void WindowPlatform::openWindow() {
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr && !options_.renderer) {
+    if (!sdlSurfaceAsked()) presenter_ = makeX11ShmPresenter(window_, scale_, look_);
+    if (presenter_ == nullptr) presenter_ = makeSurfacePresenter(window_, scale_, look_);
+  }
   if (window_ != nullptr) {
-    if (!options_.renderer) presenter_ = makeSurfacePresenter(window_, scale_, look_);
     if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_, scale_);
   }
   if (window_ == nullptr || presenter_ == nullptr) {
@@ -143,6 +151,7 @@ void WindowPlatform::takeEvents() {
         {
           const bool wasCovered = watch_->covered();
           watch_->handle(*event.syswm.msg);
+          if (presenter_ != nullptr) presenter_->handle(*event.syswm.msg);
           // Destroyed from outside: the end the close button gives.
           if (watch_->destroyedFromOutside()) powerOff();
           if (wasCovered && !watch_->covered()) showAgain = true;

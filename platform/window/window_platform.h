@@ -25,6 +25,12 @@ inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
 // SDL_VIDEODRIVER (`asked`, may be null).
 bool isInvisibleFallback(const char* driver, const char* asked);
 
+// TAVRO_WINDOW_PUT=sdl: the picture goes through SDL's window surface even where it could be put
+// from X11 shared memory by our own hand (to compare the two, or where a server's shared memory
+// misbehaves).
+inline constexpr const char* kSdlSurfaceSettingName = "TAVRO_WINDOW_PUT";
+bool sdlSurfaceAsked();
+
 class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
  public:
   struct Options {
