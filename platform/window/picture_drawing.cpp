@@ -35,8 +35,8 @@ void PictureDrawing::clear(const PixelTarget& target) const {
   const auto rowBytes = static_cast<std::size_t>(target.width) * 4;
   const uint32_t black = target.layout.opaque;
   for (int y = 0; y < target.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(y) *
-                                                                target.pitch);
+    auto* row =
+        reinterpret_cast<uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
     if (black == 0) {
       std::memset(row, 0, rowBytes);
     } else {

@@ -222,7 +222,7 @@ void WindowPlatform::showPicture(const VideoState& s, bool whole) {
   if (!seen() || !isGraphicsMode(s)) return;
   if (whole) frames().forget();
   const Frame& frame = frames().take(s);
-  if (frame.unchanged()) return;
+  if (frame.unchanged() && !presenter_->owes()) return;
   // The drawing area is the window's real size where X11 tells it, else the size SDL reports.
   const WindowSize area = watch_ && watch_->size() ? *watch_->size() : sdlSize_;
   if (presenter_->show(frame, area.width, area.height)) {

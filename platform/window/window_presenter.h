@@ -24,10 +24,14 @@ class WindowPresenter {
   // Shows the frame in a drawing area of `width` x `height` pixels from the window's top left:
   // the rows it says changed since the frame shown last, or everything when it is whole (the
   // first picture, or the window lost what it showed). A different drawing area always draws
-  // everything. False when the window cannot show it.
+  // everything. False when the window cannot show it. A frame that changed nothing puts what is
+  // owed (owes()).
   virtual bool show(const Frame& frame, int width, int height) = 0;
   // "x11-shm", "surface" or "renderer".
   virtual const char* kind() const = 0;
+  // Whether part of a picture shown waits to be put, so that the next refresh must call show
+  // even when the picture has not changed since.
+  virtual bool owes() const { return false; }
   // An event of the window system that SDL read (SDL_SYSWMEVENT).
   virtual void handle(const SDL_SysWMmsg&) {}
 };

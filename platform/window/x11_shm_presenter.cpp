@@ -63,9 +63,9 @@ int channelShift(unsigned long mask) {
 struct SharedImage {
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
-  int reading = 0;     // puts the server has not yet said it finished
-  bool stale = true;   // all of it: nothing drawn yet, or a new layout
-  PixelRect lacking;   // picture pixels changed since it was last drawn
+  int reading = 0;    // puts the server has not yet said it finished
+  bool stale = true;  // all of it: nothing drawn yet, or a new layout
+  PixelRect lacking;  // picture pixels changed since it was last drawn
 };
 
 class X11ShmPresenter final : public WindowPresenter {
@@ -100,9 +100,9 @@ class X11ShmPresenter final : public WindowPresenter {
     bool made = true;
     for (SharedImage& s : images_) {
       s = SharedImage{};
-      s.image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                nullptr, &s.segment, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height));
+      s.image =
+          XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                          &s.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
       if (s.image == nullptr) {
         made = false;
         break;
@@ -111,7 +111,8 @@ class X11ShmPresenter final : public WindowPresenter {
                                static_cast<std::size_t>(s.image->bytes_per_line) *
                                    static_cast<std::size_t>(s.image->height),
                                IPC_CREAT | 0600);
-      void* at = s.segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.segment.shmid, nullptr, 0);
+      void* at =
+          s.segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(s.segment.shmid, nullptr, 0);
       if (at == reinterpret_cast<void*>(-1)) {
         if (s.segment.shmid >= 0) shmctl(s.segment.shmid, IPC_RMID, nullptr);
         s.segment.shmid = -1;
@@ -145,7 +146,6 @@ class X11ShmPresenter final : public WindowPresenter {
   }
 
   bool show(const Frame& picture, int width, int height) override {
-    takeCompletions();
     if (width > imageWidth_ || height > imageHeight_) {
       // Bigger only, so that a window dragged to and fro makes them once.
       if (!makeImages(std::max(width, imageWidth_), std::max(height, imageHeight_))) return false;
@@ -167,12 +167,19 @@ class X11ShmPresenter final : public WindowPresenter {
     owedWhole_ = owedWhole_ || whole;
     owed_ = unite(owed_, change);
     SharedImage* free = freeImage();
+    if (free == nullptr) {
+      // SDL reads the completions with the window's events, at the first poll after each
+      // refresh; one that came since is read only when it is needed.
+      takeCompletions();
+      free = freeImage();
+    }
     for (SharedImage& s : images_) {
       if (&s == free) continue;
       s.stale = s.stale || whole;
       s.lacking = unite(s.lacking, change);
     }
-    // Both still being read: the next picture puts this one's change too.
+    // Both still being read: the next refresh puts this change, with the picture's next one if
+    // there is one (owes()).
     if (free == nullptr) return true;
     draw(*free, picture, whole);
     put(*free);
@@ -183,6 +190,8 @@ class X11ShmPresenter final : public WindowPresenter {
   void handle(const SDL_SysWMmsg& message) override {
     if (message.subsystem == SDL_SYSWM_X11) completed(message.msg.x11.event);
   }
+
+  bool owes() const override { return owedWhole_ || !owed_.empty(); }
 
   const char* kind() const override { return "x11-shm"; }
 
@@ -217,7 +226,7 @@ class X11ShmPresenter final : public WindowPresenter {
     imageWidth_ = imageHeight_ = 0;
   }
 
-  // The completion events the server sent meanwhile that SDL has not taken yet: read without
+  // The completion events the server sent since SDL last read the window's events: read without
   // waiting.
   void takeCompletions() {
     XEvent event;
