@@ -307,6 +307,11 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
 TEST_F(WindowUnderXvfb, SharedMemoryShowsWhatSdlsSurfaceShowsThroughAFlight) {
   constexpr long kStop = 3000;
   Child wm({"openbox"}, on(x_), x_.dir().file("wm.out"), x_.dir().file("wm.err"));
+  // A window mapped while the manager takes over the screen may never be mapped (SDL then waits
+  // for it for ever): the manager first says that it is there.
+  ASSERT_TRUE(waitFor([&] {
+    return x_.run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  })) << "openbox does not start";
   const struct {
     std::optional<std::string> put;
     const char* kind;
