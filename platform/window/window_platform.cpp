@@ -33,11 +33,6 @@ void WindowPlatform::EventClock::sleepFor(std::chrono::nanoseconds duration) {
   SteadyClock::sleepFor(duration);
 }
 
-bool sdlSurfaceAsked() {
-  const char* value = std::getenv(kSdlSurfaceSettingName);
-  return value != nullptr && std::strcmp(value, "sdl") == 0;
-}
-
 bool isInvisibleFallback(const char* driver, const char* asked) {
   if (driver == nullptr) return false;
   const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
@@ -56,6 +51,9 @@ WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
   const PictureLookChoice look = parsePictureLook(std::getenv(kLookSettingName));
   if (!look.setting) throw PlatformStartError{look.problem};
   look_ = *look.setting;
+  const WindowPutChoice put = parseWindowPut(std::getenv(kWindowPutSettingName));
+  if (!put.setting) throw PlatformStartError{put.problem};
+  put_ = *put.setting;
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
@@ -86,7 +84,7 @@ void WindowPlatform::openWindow() {
                              size.width, size.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ != nullptr && !options_.renderer) {
-    if (!sdlSurfaceAsked()) presenter_ = makeX11ShmPresenter(window_, scale_, look_);
+    if (put_ == WindowPut::shm) presenter_ = makeX11ShmPresenter(window_, scale_, look_);
     if (presenter_ == nullptr) presenter_ = makeSurfacePresenter(window_, scale_, look_);
   }
   if (window_ != nullptr) {

@@ -25,12 +25,6 @@ inline constexpr const char* kWindowTitle = "Tavro - Helicopter moving";
 // SDL_VIDEODRIVER (`asked`, may be null).
 bool isInvisibleFallback(const char* driver, const char* asked);
 
-// TAVRO_WINDOW_PUT=sdl: the picture goes through SDL's window surface even where it could be put
-// from X11 shared memory by our own hand (to compare the two, or where a server's shared memory
-// misbehaves).
-inline constexpr const char* kSdlSurfaceSettingName = "TAVRO_WINDOW_PUT";
-bool sdlSurfaceAsked();
-
 class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
  public:
   struct Options {
@@ -95,6 +89,7 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
   Options options_;
   PictureScale scale_ = PictureScale::fit;     // TAVRO_SCALE
   PictureLook look_ = PictureLook::plain;      // TAVRO_LOOK: the window's own surface draws it
+  WindowPut put_ = WindowPut::shm;             // TAVRO_WINDOW_PUT
   std::optional<X11ErrorHandlers> x11Errors_;  // from the start of the video on
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;

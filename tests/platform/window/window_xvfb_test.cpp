@@ -303,7 +303,7 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
 // (TAVRO_WINDOW_PUT=sdl): pixel for pixel the same after a flight (the helicopter turned and
 // moved, every picture but the first drawn from the change alone), at another size, back at the
 // first (drawn whole: the same as the changes made it), and full screen, which a window manager
-// grants here.
+// grants here; plain and with the monitor's look, whose beam reaches a pixel beyond each change.
 TEST_F(WindowUnderXvfb, SharedMemoryShowsWhatSdlsSurfaceShowsThroughAFlight) {
   constexpr long kStop = 3000;
   Child wm({"openbox"}, on(x_), x_.dir().file("wm.out"), x_.dir().file("wm.err"));
@@ -316,48 +316,52 @@ TEST_F(WindowUnderXvfb, SharedMemoryShowsWhatSdlsSurfaceShowsThroughAFlight) {
     std::optional<std::string> put;
     const char* kind;
   } ways[] = {{std::nullopt, "x11-shm"}, {"sdl", "surface"}};
-  std::vector<std::vector<Readback>> seen;
-  for (const auto& way : ways) {
-    SCOPED_TRACE(way.kind);
-    Environment environment = on(x_);
-    environment.push_back({kSdlSurfaceSettingName, way.put});
-    Child probe({kProbe, "flight", std::to_string(kStop)}, environment, x_.dir().file("out.txt"),
-                x_.dir().file("err.txt"), true);
-    const std::string window = x_.windowOf(probe.pid());
-    ASSERT_FALSE(window.empty()) << err();
-    x_.run("xdotool windowmove --sync " + window + " 0 0");
-    // Read back once refreshes after the last change have shown it.
-    const auto settled = [&] {
-      const long from =
-          countsOnce(probe, [&](const Counts& n) { return n.passes == kStop; }).refreshes;
-      const Counts c = countsOnce(
-          probe, [&](const Counts& n) { return n.passes == kStop && n.refreshes >= from + 3; });
-      EXPECT_EQ(c.passes, kStop) << "the flight did not stop where asked; " << err();
-      EXPECT_EQ(c.kind, way.kind);
-      return x_.readBack(window);
-    };
-    std::vector<Readback> r;
-    r.push_back(settled());
-    const auto size = [&](int w, int h) {
-      x_.run("xdotool windowsize --sync " + window + " " + std::to_string(w) + " " +
-             std::to_string(h));
-      EXPECT_EQ(windowSize(x_, window), std::make_pair(w, h));
-      return settled();
-    };
-    r.push_back(size(777, 555));
-    r.push_back(size(1280, 960));
-    x_.run("xdotool key --window " + window + " alt+Return");
-    EXPECT_TRUE(waitFor([&] { return windowSize(x_, window) == std::make_pair(1920, 1080); }))
-        << "not full screen";
-    r.push_back(settled());
-    EXPECT_FALSE(showsExactly(r[0], flightPicture())) << "the helicopter never flew";
-    EXPECT_TRUE(samePixels(r[0], r[2])) << "the changes left a picture other than the whole one";
-    seen.push_back(std::move(r));
-  }
-  ASSERT_EQ(seen.size(), 2u);
-  const char* steps[] = {"after the flight", "at 777 x 555", "back at 1280 x 960", "full screen"};
-  for (std::size_t i = 0; i < seen[0].size(); ++i) {
-    EXPECT_TRUE(samePixels(seen[0][i], seen[1][i])) << steps[i];
+  for (const char* look : {"plain", "crt"}) {
+    SCOPED_TRACE(look);
+    std::vector<std::vector<Readback>> seen;
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.kind);
+      Environment environment = on(x_);
+      environment.push_back({kWindowPutSettingName, way.put});
+      environment.push_back({kLookSettingName, look});
+      Child probe({kProbe, "flight", std::to_string(kStop)}, environment, x_.dir().file("out.txt"),
+                  x_.dir().file("err.txt"), true);
+      const std::string window = x_.windowOf(probe.pid());
+      ASSERT_FALSE(window.empty()) << err();
+      x_.run("xdotool windowmove --sync " + window + " 0 0");
+      // Read back once refreshes after the last change have shown it.
+      const auto settled = [&] {
+        const long from =
+            countsOnce(probe, [&](const Counts& n) { return n.passes == kStop; }).refreshes;
+        const Counts c = countsOnce(
+            probe, [&](const Counts& n) { return n.passes == kStop && n.refreshes >= from + 3; });
+        EXPECT_EQ(c.passes, kStop) << "the flight did not stop where asked; " << err();
+        EXPECT_EQ(c.kind, way.kind);
+        return x_.readBack(window);
+      };
+      std::vector<Readback> r;
+      r.push_back(settled());
+      const auto size = [&](int w, int h) {
+        x_.run("xdotool windowsize --sync " + window + " " + std::to_string(w) + " " +
+               std::to_string(h));
+        EXPECT_EQ(windowSize(x_, window), std::make_pair(w, h));
+        return settled();
+      };
+      r.push_back(size(777, 555));
+      r.push_back(size(1280, 960));
+      x_.run("xdotool key --window " + window + " alt+Return");
+      EXPECT_TRUE(waitFor([&] { return windowSize(x_, window) == std::make_pair(1920, 1080); }))
+          << "not full screen";
+      r.push_back(settled());
+      EXPECT_FALSE(showsExactly(r[0], flightPicture())) << "the helicopter never flew";
+      EXPECT_TRUE(samePixels(r[0], r[2])) << "the changes left a picture other than the whole one";
+      seen.push_back(std::move(r));
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    const char* steps[] = {"after the flight", "at 777 x 555", "back at 1280 x 960", "full screen"};
+    for (std::size_t i = 0; i < seen[0].size(); ++i) {
+      EXPECT_TRUE(samePixels(seen[0][i], seen[1][i])) << steps[i];
+    }
   }
 }
 
