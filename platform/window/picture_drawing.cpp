@@ -36,7 +36,7 @@ void PictureDrawing::clear(const PixelTarget& target) const {
   const uint32_t black = target.layout.opaque;
   for (int y = 0; y < target.height; ++y) {
     auto* row =
-        reinterpret_cast<uint32_t*>(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch);
+        reinterpret_cast<uint32_t*>(target.start + static_cast<std::ptrdiff_t>(y) * target.pitch);
     if (black == 0) {
       std::memset(row, 0, rowBytes);
     } else {
@@ -59,7 +59,7 @@ void PictureDrawing::drawCrtRows(const PixelTarget& target, const Frame& picture
   const bool beam = rect_.width >= kCrtLeastRows * picture.width;
   const auto width = static_cast<std::size_t>(rect_.width);
   const auto at = [&](int row) {
-    return target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch +
+    return target.start + static_cast<std::ptrdiff_t>(row) * target.pitch +
            static_cast<std::ptrdiff_t>(rect_.x) * 4;
   };
   for (int y = span.first; y < span.end; ++y) {
@@ -99,7 +99,7 @@ void PictureDrawing::draw(const PixelTarget& target, const Frame& picture, RowSp
   if (to <= from) return;
   const std::size_t bytes = static_cast<std::size_t>(to - from) * 4;
   const auto at = [&](int row) {
-    return target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch +
+    return target.start + static_cast<std::ptrdiff_t>(row) * target.pitch +
            static_cast<std::ptrdiff_t>(rect_.x + from) * 4;
   };
   for (int y = span.first; y < span.end; ++y) {

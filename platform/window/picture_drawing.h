@@ -17,7 +17,7 @@ namespace tavro {
 
 // Pixels of four bytes, `pitch` bytes a row, `width` x `height` of them seen.
 struct PixelTarget {
-  uint8_t* pixels = nullptr;
+  uint8_t* start = nullptr;  // the first row
   int pitch = 0;
   int width = 0;
   int height = 0;
