@@ -57,36 +57,25 @@ std::optional<KeyPress> flightKey(uint64_t poll) {
 
 // Flies the fixed flight over `inner` and stops it at poll `stop`: from then on only the host is
 // polled, so that the picture stays as it was and the window keeps answering.
-class FixedFlight final : public Platform {
+class FixedFlight final : public testing::ForwardingPlatform {
  public:
   // `idle` is called every kPassesPerReport polls after the stop.
   FixedFlight(Platform& inner, uint64_t stop, std::function<void()> idle)
-      : inner_(inner), stop_(stop), idle_(std::move(idle)) {}
-  DisplayStart displayStart() override { return inner_.displayStart(); }
-  void attach(const VideoState& surface) override { inner_.attach(surface); }
-  void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
-  void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
-  void writeText(std::string_view text) override { inner_.writeText(text); }
-  const GlyphSet& glyphs() override { return inner_.glyphs(); }
+      : ForwardingPlatform(inner), stop_(stop), idle_(std::move(idle)) {}
   std::optional<KeyPress> takeKey() override {
     // Ahead of the poll itself, so that the last report counts the stop's poll too.
     if (++polls_ == stop_) {
       for (uint64_t idle = 1;; ++idle) {
-        inner_.takeKey();
+        inner().takeKey();
         if (idle % testing::kPassesPerReport == 0) idle_();
       }
     }
-    const std::optional<KeyPress> key = inner_.takeKey();
+    const std::optional<KeyPress> key = inner().takeKey();
     if (key && (key->character == 'x' || key->character == 'X')) return key;
     return flightKey(polls_);
   }
-  [[noreturn]] void exit(int status, EndReason reason) override {
-    inner_.exit(status, reason);
-    std::abort();
-  }
 
  private:
-  Platform& inner_;
   uint64_t stop_;
   std::function<void()> idle_;
   uint64_t polls_ = 0;
