@@ -227,6 +227,9 @@ void WindowPlatform::showPicture(const VideoState& s, bool whole) {
     ++picturesShown_;
   } else {
     frames().forget();  // shown in part or not at all: all of it next time
+    if (presenter_->lost()) presenter_ = makeSurfacePresenter(window_, scale_, look_);
+    if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_, scale_);
+    if (presenter_ == nullptr) endAfterFailure("the window can no longer show its picture");
   }
 }
 

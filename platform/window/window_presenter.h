@@ -32,6 +32,8 @@ class WindowPresenter {
   // Whether part of a picture shown waits to be put, so that the next refresh must call show
   // even when the picture has not changed since.
   virtual bool owes() const { return false; }
+  // Whether it can show nothing more (the window then takes another presenter).
+  virtual bool lost() const { return false; }
   // An event of the window system that SDL read (SDL_SYSWMEVENT).
   virtual void handle(const SDL_SysWMmsg&) {}
 };

@@ -148,7 +148,10 @@ class X11ShmPresenter final : public WindowPresenter {
   bool show(const Frame& picture, int width, int height) override {
     if (width > imageWidth_ || height > imageHeight_) {
       // Bigger only, so that a window dragged to and fro makes them once.
-      if (!makeImages(std::max(width, imageWidth_), std::max(height, imageHeight_))) return false;
+      if (!makeImages(std::max(width, imageWidth_), std::max(height, imageHeight_))) {
+        lost_ = true;
+        return false;
+      }
       owedWhole_ = true;
     }
     bool whole = picture.whole;
@@ -166,24 +169,24 @@ class X11ShmPresenter final : public WindowPresenter {
     // The window lacks it until it is put; the images until they are drawn into.
     owedWhole_ = owedWhole_ || whole;
     owed_ = unite(owed_, change);
-    SharedImage* free = freeImage();
-    if (free == nullptr) {
+    SharedImage* ready = freeImage();
+    if (ready == nullptr) {
       // SDL reads the completions with the window's events, at the first poll after each
       // refresh; one that came since is read only when it is needed.
       takeCompletions();
-      free = freeImage();
+      ready = freeImage();
     }
     for (SharedImage& s : images_) {
-      if (&s == free) continue;
+      if (&s == ready) continue;
       s.stale = s.stale || whole;
       s.lacking = unite(s.lacking, change);
     }
     // Both still being read: the next refresh puts this change, with the picture's next one if
     // there is one (owes()).
-    if (free == nullptr) return true;
-    draw(*free, picture, whole);
-    put(*free);
-    last_ = free;
+    if (ready == nullptr) return true;
+    draw(*ready, picture, whole);
+    put(*ready);
+    last_ = ready;
     return true;
   }
 
@@ -192,6 +195,7 @@ class X11ShmPresenter final : public WindowPresenter {
   }
 
   bool owes() const override { return owedWhole_ || !owed_.empty(); }
+  bool lost() const override { return lost_; }
 
   const char* kind() const override { return "x11-shm"; }
 
@@ -304,6 +308,7 @@ class X11ShmPresenter final : public WindowPresenter {
   std::array<SharedImage, 2> images_;
   SharedImage* last_ = nullptr;
   bool attached_ = false;
+  bool lost_ = false;  // larger images could not be had
   int imageWidth_ = 0;
   int imageHeight_ = 0;
   int width_ = 0;  // the drawing area
