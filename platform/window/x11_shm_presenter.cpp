@@ -7,7 +7,7 @@
 //
 // Each image is kept whole: drawing into one brings it up to date with the changes the other took
 // meanwhile, so that any part of it can be put. Where both are still being read (a server too
-// busy to keep up), the change waits for the next picture, which puts it too.
+// busy to keep up), the change waits for the next refresh, which puts it (owes()).
 //
 // Our headers before any X11 header, whose macros (KeyPress among them) would rename the PC's
 // types.
