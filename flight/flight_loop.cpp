@@ -14,8 +14,11 @@ void checkStep(int place) {
   checkPendingFault<fault::Precision::single>(place);
 }
 
-void placePair(Screen& screen, float x, float y, const BlockStorage& first, int firstPlace,
-               const BlockStorage& second, int secondPlace) {
+// Inline, with the placements in it: as a call its arguments and the pass's state went through
+// the stack.
+[[gnu::always_inline]] inline void placePair(Screen& screen, float x, float y,
+                                             const BlockStorage& first, int firstPlace,
+                                             const BlockStorage& second, int secondPlace) {
   screen.at(firstPlace).placeBlock(x, y, first, kCopyInverted);
   checkStep(firstPlace);
   screen.at(secondPlace).placeBlock(x, y, second, kCopyInverted);

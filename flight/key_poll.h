@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
@@ -19,7 +20,13 @@ struct KeyText {
   friend bool operator==(const KeyText&, const KeyText&) = default;
 };
 
-// Takes the oldest pending key press without waiting; the empty text when there is none.
-KeyText pollKey(Platform& platform);
+// Takes the oldest pending key press without waiting; the empty text when there is none. Inline:
+// the flight loop polls once a pass.
+inline KeyText pollKey(Platform& platform) {
+  const std::optional<KeyPress> key = platform.takeKey();
+  if (!key) return {};
+  if (key->character != 0) return {1, {key->character, 0}};
+  return {2, {0, key->scanCode}};
+}
 
 }  // namespace tavro

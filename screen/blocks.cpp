@@ -17,8 +17,8 @@ namespace {
 // through the stack in pieces and cost the flight loop a stalled load on every placement.
 [[gnu::always_inline]] inline Screen::ResolvedPoint resolveOn(DisplaySurface& s, float x, float y,
                                                               bool relative) {
-  const std::optional<int16_t> py = roundToInt16(y);
-  const std::optional<int16_t> px = roundToInt16(x);
+  const std::optional<int16_t> py = roundSingleToInt16(y);
+  const std::optional<int16_t> px = roundSingleToInt16(x);
   if (!px || !py) return {s.lastPoint, false};  // nothing representable to store
   Point p{*px, *py};
   if (relative) {
@@ -131,7 +131,7 @@ void Screen::placeBlock(float x, float y, std::span<const uint8_t> storage, int 
   platform_.surfaceWritten(p->writtenBytes());
 }
 
-void Screen::placeBlock(float x, float y, const BlockStorage& storage, int action) {
+void Screen::placeBlockChecked(float x, float y, const BlockStorage& storage, int action) {
   const std::optional<CheckedPlacement> p =
       checkPlacement(*this, surface_, x, y, storage.bytes(), action);
   if (!p) return;

@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/bits.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#define TAVRO_INLINE_SINGLE_ROUNDING 1
+#else
+#define TAVRO_INLINE_SINGLE_ROUNDING 0
+#endif
+
 namespace tavro {
 
 // Empty when the rounded value does not fit in 16 bits (NaN and infinities included). Uses the
@@ -17,6 +26,35 @@ std::optional<int16_t> roundToInt16(Real value) {
     return std::nullopt;
   }
   return static_cast<int16_t>(r);
+}
+
+// Whether a single-precision value lies within ±32767.5, so that it surely rounds into 16 bits
+// (of the rest, -32768.5 to -32767.5 do too). Read from its bits, which flags nothing, not even
+// for a NaN, which fails.
+[[gnu::always_inline]] inline bool withinInt16(float value) {
+  constexpr uint32_t kLimit = 0x46FFFF00u;  // 32767.5
+  return (bitCast<uint32_t>(value) & 0x7FFFFFFFu) < kLimit;
+}
+
+// The nearest integer of a value withinInt16, halves to even, without a call. x86-64 has no
+// rounding instruction before SSE4.1, so nearbyint is a call into the maths library there,
+// while the conversion instruction rounds in the rounding mode: in this program always to
+// nearest, halves to even (the platform keeps it so). It flags no fault on such a value, only
+// the inexact flag after a fraction, which is none. Elsewhere nearbyint is an instruction.
+[[gnu::always_inline]] inline int16_t roundWithinInt16(float value) {
+#if TAVRO_INLINE_SINGLE_ROUNDING
+  return static_cast<int16_t>(_mm_cvtss_si32(_mm_set_ss(value)));
+#else
+  return static_cast<int16_t>(std::nearbyint(value));
+#endif
+}
+
+// roundToInt16 of a single-precision value, inline for every value within ±32767.5.
+[[gnu::always_inline]] inline std::optional<int16_t> roundSingleToInt16(float value) {
+  if (withinInt16(value)) [[likely]] {
+    return roundWithinInt16(value);
+  }
+  return roundToInt16(value);
 }
 
 }  // namespace tavro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "screen/error.h"
 #include "screen/macro_variables.h"
 #include "screen/optional_args.h"
+#include "screen/rounding.h"
 
 namespace tavro {
 
@@ -59,7 +61,7 @@ class Screen {
                     std::span<uint8_t> storage);
   void placeBlock(float x, float y, std::span<const uint8_t> storage, int action);
   // The same on a storage of the screen layer: the capture drops its prepared rows, and the
-  // placement places from them (prepared at the first placement after a capture).
+  // placement places from them (prepared at the first placement after a capture). Inline, below.
   void captureBlock(float x1, float y1, float x2, float y2, int relativeFlags,
                     BlockStorage& storage);
   void placeBlock(float x, float y, const BlockStorage& storage, int action);
@@ -78,6 +80,9 @@ class Screen {
   void endLine();
 
  private:
+  // placeBlock on a storage of the screen layer through every check in its order, preparing the
+  // rows at the first placement after a capture: what the inline placement hands on.
+  void placeBlockChecked(float x, float y, const BlockStorage& storage, int action);
   void loadModeParameters();
   void switchAdapterMode(uint8_t adapterMode);
 
@@ -86,5 +91,41 @@ class Screen {
   MacroVariables variables_;
   int place_ = 0;
 };
+
+// The flight loop's placements, inline: a storage whose rows are prepared, at a point that passes
+// every check. The checks are made here in one go before anything changes; whatever fails one
+// (or has no prepared rows yet, or lies beyond the 16-bit range) goes the whole way through
+// placeBlockChecked, which raises the error after storing lastPoint as the order of the checks
+// has it.
+[[gnu::always_inline]] inline void Screen::placeBlock(float x, float y, const BlockStorage& storage,
+                                                      int action) {
+  const PreparedRows& rows = storage.prepared_;
+  const int code = action & 0x7F;
+  if (rows.ready() && isFourColourMode(surface_) && withinInt16(x) && withinInt16(y) &&
+      code <= static_cast<int>(BlockAction::copyInverted)) [[likely]] {
+    Point p{roundWithinInt16(x), roundWithinInt16(y)};
+    if ((action & kRelativePlacement) != 0) {
+      p.x = static_cast<int16_t>(static_cast<uint16_t>(p.x) +
+                                 static_cast<uint16_t>(surface_.lastPoint.x));
+      p.y = static_cast<int16_t>(static_cast<uint16_t>(p.y) +
+                                 static_cast<uint16_t>(surface_.lastPoint.y));
+    }
+    const int sx = p.x + surface_.viewportOrigin.x;
+    const int sy = p.y + surface_.viewportOrigin.y;
+    const Window& w = surface_.graphicsWindow;
+    // The point inside the window and the far corner too (a prepared block is never empty).
+    if (w.left <= sx && sx + rows.widthLess1() <= w.right && w.top <= sy &&
+        sy + rows.heightLess1() <= w.bottom && (sx | sy) >= 0) [[likely]] {
+      surface_.lastPoint = p;
+      const auto ux = static_cast<unsigned>(sx);
+      const unsigned shift = 2 * (ux % 4);
+      rows.place(static_cast<BlockAction>(code),
+                 surface_.pixels.data() + static_cast<unsigned>(sy) * kBytesPerRow + ux / 4, shift);
+      platform_.surfaceWritten(rows.writtenBytes(shift));
+      return;
+    }
+  }
+  placeBlockChecked(x, y, storage, action);
+}
 
 }  // namespace tavro

@@ -2,7 +2,8 @@
 // random pixels. The storage is a heap buffer of exactly its size, so that AddressSanitizer sees
 // any read past it; the picture's slack is random too and must come back unchanged. A placement
 // that runs is made again from the same picture by the plain row loop and from prepared rows,
-// and each must give the same bytes.
+// and each must give the same bytes; a storage of the screen layer holding a block of the
+// header's size, its rows prepared, must be refused or placed as its bytes are.
 //
 // Input (missing bytes read as 0):
 //   0      shape: bit 0 folds the header into 0..329 x 0..209, bit 1 folds the point into
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "screen/block_rows.h"
@@ -95,6 +97,49 @@ bool isSignalingNan(float v) {
   return std::isnan(v) && (std::bit_cast<uint32_t>(v) & 0x00400000u) == 0;
 }
 
+// placeBlock from `from` with the flags cleared before: the error it raised, or 0. Unless a
+// coordinate is a signaling NaN (`quiet` false), it must leave no arithmetic fault.
+template <typename Storage>
+int placeAndCatch(Screen& screen, float x, float y, const Storage& from, int action, bool quiet) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  int error = 0;
+  try {
+    screen.placeBlock(x, y, from, action);
+  } catch (const Error& e) {
+    error = e.number();
+  }
+  if (quiet) fuzz::checkNoArithmeticFault();
+  return error;
+}
+
+// The same point and action on a storage of the screen layer whose rows are prepared (the flight
+// loop's way, its checks made in one go) against its bytes placed as any storage: the same error,
+// lastPoint and picture. Its block is a capture of the header's size from the picture.
+void checkPreparedStorage(Screen& screen, const DisplaySurface& before, unsigned w, unsigned h,
+                          float x, float y, int action, Point last, bool quiet) {
+  if (w < 1 || w > kScreenWidth || h < 1 || h > kScreenHeight) return;
+  DisplaySurface& surface = screen.surface();
+  surface = before;
+  BlockStorage frame(blockBytes(w, h));
+  screen.captureBlock(0, 0, static_cast<float>(w - 1), static_cast<float>(h - 1), 0, frame);
+  screen.placeBlock(0, 0, frame, static_cast<int>(BlockAction::copyInverted));  // prepares it
+  const std::vector<uint8_t> bytes(frame.begin(), frame.end());
+  const auto placeFrom = [&](const auto& from, DisplaySurface& out) {
+    surface = before;
+    surface.lastPoint = last;
+    const int error = placeAndCatch(screen, x, y, from, action, quiet);
+    out = surface;
+    return error;
+  };
+  const auto prepared = std::make_unique<DisplaySurface>();
+  const auto asBytes = std::make_unique<DisplaySurface>();
+  if (placeFrom(frame, *prepared) != placeFrom(bytes, *asBytes)) {
+    fuzz::fail("a prepared storage refused otherwise than its bytes");
+  }
+  if (!(prepared->lastPoint == asBytes->lastPoint)) fuzz::fail("a prepared storage's lastPoint");
+  if (prepared->pixels != asBytes->pixels) fuzz::fail("a prepared storage placed other pixels");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -134,14 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   surface.lastPoint = last;
   const auto before = std::make_unique<DisplaySurface>(surface);
 
-  std::feclearexcept(FE_ALL_EXCEPT);
-  int error = 0;
-  try {
-    screen.placeBlock(x, y, block, action);
-  } catch (const Error& e) {
-    error = e.number();
-  }
-  if (!isSignalingNan(x) && !isSignalingNan(y)) fuzz::checkNoArithmeticFault();
+  const bool quiet = !isSignalingNan(x) && !isSignalingNan(y);
+  const int error = placeAndCatch(screen, x, y, block, action, quiet);
 
   // What the call must have done.
   const Expected at = resolve(x, y, (action & kRelativePlacement) != 0, last);
@@ -180,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   compare(surface, "pixels differ from the pixel-by-pixel placement");
+  checkPreparedStorage(screen, *before, w, h, x, y, action, last, quiet);
   if (refused || empty) return 0;
 
   const auto code = static_cast<BlockAction>(action & 0x7F);

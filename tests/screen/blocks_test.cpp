@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "pc/bits.h"
 #include "screen/blocks.h"
+#include "screen/rounding.h"
 #include "support/reference_block.h"
 #include "support/test_support.h"
 
@@ -136,6 +140,31 @@ TEST_F(Blocks, CoordinatesRoundHalvesToEven) {
     screen.resolvePoint(c.x, c.y, false);
     EXPECT_EQ(surface().lastPoint, c.expected) << c.x << "," << c.y;
   }
+}
+
+// The placements' inline conversion of single-precision points against the maths library's:
+// every half and its neighbours over the 16-bit range and past it, a spread of every other
+// value up to 2^17, and what is not a number.
+TEST(PointRounding, SinglePrecisionRoundsAsNearbyint) {
+  const auto same = [](float v) { return roundSingleToInt16(v) == roundToInt16(v); };
+  for (int k = -32800; k <= 32800; ++k) {
+    const float half = static_cast<float>(k) + 0.5f;
+    for (float v :
+         {half, std::nextafter(half, -1e9f), std::nextafter(half, 1e9f), static_cast<float>(k)}) {
+      ASSERT_TRUE(same(v)) << v;
+    }
+  }
+  for (uint32_t bits = 0; bits < 0x48000000u; bits += 997) {
+    ASSERT_TRUE(same(bitCast<float>(bits))) << bits;
+    ASSERT_TRUE(same(-bitCast<float>(bits))) << bits;
+  }
+  for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                  std::numeric_limits<float>::quiet_NaN(), -32768.5f, 32767.5f, -0.0f}) {
+    EXPECT_TRUE(same(v)) << v;
+  }
+  EXPECT_EQ(roundSingleToInt16(-32768.5f), std::optional<int16_t>(-32768));
+  EXPECT_EQ(roundSingleToInt16(32767.5f), std::nullopt);
+  EXPECT_EQ(std::fetestexcept(fault::kFaults), 0);
 }
 
 TEST_F(Blocks, EveryActionAtEveryAlignmentMatchesThePixelReference) {
@@ -269,6 +298,79 @@ TEST_F(Blocks, AScreenLayerStoragePlacesAsItsBytesDo) {
           << "action " << action << " x mod 4 " << (101 + alignment) % 4;
     }
   }
+}
+
+// A storage whose rows are prepared takes the placement's checks in one go; every point, action
+// and state must come out as the same bytes placed as any storage do: the error, lastPoint, the
+// picture and the bytes the platform is told of.
+TEST_F(Blocks, APreparedStorageIsCheckedAsItsBytesAre) {
+  fillRandom(22);
+  BlockStorage storage(604);
+  screen.captureBlock(139, 85, 178, 115, 0, storage);  // 40 x 31
+  const std::vector<uint8_t> bytes(storage.begin(), storage.end());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, y;
+    int action;
+    Point lastPoint;  // before
+  };
+  const Case cases[] = {
+      {30, 60, 4, {0, 0}},                                // the flight loop's
+      {280, 169, 4, {0, 0}},                              // both far edges exactly
+      {281, 169, 4, {0, 0}},                              // one column past the right
+      {280, 170, 4, {0, 0}},                              // one row past the bottom
+      {-1, 10, 4, {0, 0}},                                // left of the window
+      {10, -1, 4, {0, 0}},                                // above it
+      {-0.5f, 10.5f, 4, {0, 0}},                          // halves to even: 0, 10
+      {100.5f, 101.5f, 0, {0, 0}},                        // 100, 102
+      {279.5f, 168.5f, 4, {0, 0}},                        // 280, 168
+      {280.5f, 0, 4, {0, 0}},                             // 280
+      {281.5f, 0, 4, {0, 0}},                             // 282: past the right
+      {-32768.5f, 5, 4, {0, 0}},                          // -32768: representable, outside
+      {32767.5f, 5, 4, {0, 0}},                           // 32768: not representable
+      {1e9f, 5, 4, {0, 0}},                               //
+      {nan, 5, 4, {7, 8}},                                // nothing representable to store
+      {5, nan, 4, {7, 8}},                                //
+      {4, -2, 4 | kRelativePlacement, {50, 60}},          // 54, 58
+      {10, 10, 4 | kRelativePlacement, {50, 60}},         // 60, 70; 10, 10 would fit too
+      {-60, 0, 4 | kRelativePlacement, {50, 60}},         // -10: left of the window
+      {-32668, 0, 4 | kRelativePlacement, {-32768, 60}},  // wraps in 16 bits to 100, 60
+      {10, 10, 5, {0, 0}},                                // no such action
+      {10, 10, 127, {0, 0}},                              //
+      {10, 10, 1, {0, 0}},                                //
+      {10, 10, 2, {0, 0}},                                //
+      {10, 10, 3, {0, 0}},                                //
+  };
+  const auto place = [&](const Case& c, const auto& from) {
+    struct Result {
+      int error;
+      Point lastPoint;
+      std::size_t bytesWritten;
+      std::vector<uint8_t> pixels;
+    };
+    fillRandom(23);
+    surface().lastPoint = c.lastPoint;
+    const std::size_t before = h.platform.bytesWritten();
+    const int error = errorOf([&] { screen.placeBlock(c.x, c.y, from, c.action); });
+    return Result{error,
+                  surface().lastPoint,
+                  h.platform.bytesWritten() - before,
+                  {surface().pixels.begin(), surface().pixels.end()}};
+  };
+  screen.placeBlock(0, 0, storage, 4);  // prepares its rows
+  for (const Case& c : cases) {
+    const auto prepared = place(c, storage);
+    const auto asBytes = place(c, bytes);
+    EXPECT_EQ(prepared.error, asBytes.error) << c.x << "," << c.y << " action " << c.action;
+    EXPECT_EQ(prepared.lastPoint, asBytes.lastPoint) << c.x << "," << c.y;
+    EXPECT_EQ(prepared.bytesWritten, asBytes.bytesWritten) << c.x << "," << c.y;
+    EXPECT_TRUE(prepared.pixels == asBytes.pixels) << c.x << "," << c.y;
+  }
+  // Outside the four-colour mode the mode is refused before the point is resolved.
+  const Case c{30, 60, 4, {1, 2}};
+  screen.setScreenMode(ModeArgs::leading(2));
+  EXPECT_EQ(place(c, storage).error, 5);
+  EXPECT_EQ(surface().lastPoint, (Point{1, 2}));
 }
 
 TEST_F(Blocks, AStorageCapturedAgainPlacesItsNewBlock) {
