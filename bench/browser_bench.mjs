@@ -4,6 +4,9 @@
 // process and of the whole browser while the helicopter hovers at the default speed.
 //
 //   node bench/browser_bench.mjs [--quick]     (from the top of the tree, after make web)
+//
+// TAVRO_SITE_DIR and TAVRO_REPLAY (tests/browser/harness.mjs) measure another build's site and
+// tools, for a figure before a change beside the one after.
 import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 
@@ -26,10 +29,11 @@ const kWatch = () => {
   });
 };
 
-// CPU seconds of the browser this process started, from /proc: all of it, and its renderers
-// (the page's process: the program, its pictures and their drawing). The rest is the browser's
-// own process and its compositing, which a headless browser without a GPU does in software.
-function browserCpuSeconds(root) {
+// CPU ticks of each process of the browser this process started, from /proc, with whether it
+// is a renderer (the page's process: the program, its pictures and their drawing). The rest is
+// the browser's own process and its compositing, which a headless browser without a GPU does in
+// software.
+function browserTicks(root) {
   const parents = new Map();
   const ticks = new Map();
   const renderers = new Set();
@@ -45,16 +49,28 @@ function browserCpuSeconds(root) {
       }
     } catch { /* gone meanwhile */ }
   }
-  let all = 0, page = 0;
+  const ours = new Map();
   for (const [pid, t] of ticks) {
     if (pid === root) continue;
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
       if (p === root) {
-        all += t;
-        if (renderers.has(pid)) page += t;
+        ours.set(pid, { ticks: t, renderer: renderers.has(pid) });
         break;
       }
     }
+  }
+  return ours;
+}
+
+// The CPU seconds between two looks, of the processes there at both (a process that started or
+// ended meanwhile, such as a spare renderer, would count what it did outside the window).
+function browserCpuSeconds(before, after) {
+  let all = 0, page = 0;
+  for (const [pid, now] of after) {
+    const then = before.get(pid);
+    if (then === undefined) continue;
+    all += now.ticks - then.ticks;
+    if (now.renderer) page += now.ticks - then.ticks;
   }
   return { all: all / 100, page: page / 100 };  // USER_HZ
 }
@@ -176,16 +192,17 @@ try {
   const passesNow = async () => Number(await page.$eval("#screen", (c) => c.dataset.passes));
   const pageCpu = [], browserCpu = [], passRates = [];
   for (let i = 0; i < (quick ? 1 : 5); i++) {
-    const cpu0 = browserCpuSeconds(process.pid), passes0 = await passesNow();
+    const ticks0 = browserTicks(process.pid), passes0 = await passesNow();
     const t0 = process.hrtime.bigint();
     await page.waitForTimeout(seconds * 1000);
-    const cpu1 = browserCpuSeconds(process.pid), passes1 = await passesNow();
+    const cpu = browserCpuSeconds(ticks0, browserTicks(process.pid)), passes1 = await passesNow();
     const wall = Number(process.hrtime.bigint() - t0) / 1e9;
-    pageCpu.push((100 * (cpu1.page - cpu0.page)) / wall);
-    browserCpu.push((100 * (cpu1.all - cpu0.all)) / wall);
+    pageCpu.push((100 * cpu.page) / wall);
+    browserCpu.push((100 * cpu.all) / wall);
     passRates.push((passes1 - passes0) / wall);
   }
   out("hover.page_cpu_percent", median(pageCpu).toFixed(1));
+  out("hover.page_cpu_percents", pageCpu.map((c) => c.toFixed(1)).join(","));
   out("hover.browser_cpu_percent", median(browserCpu).toFixed(1));
   out("hover.passes_per_second", median(passRates).toFixed(0));
 

@@ -56,6 +56,9 @@ bool writePng(png_structp png, png_infop info, const PngInput& in, std::string* 
   // Filters do not help indexed pixels.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, 9);
+  // The changed rectangles are small: zlib's smallest tables compress them as well, and setting
+  // up its default ones (some 200 kB) cost more than the picture.
+  png_set_compression_mem_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < in.height; ++y) {
     png_write_row(png, in.rows + static_cast<std::size_t>(y) * in.rowBytes);

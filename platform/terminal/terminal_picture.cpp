@@ -58,18 +58,27 @@ PictureLayout layoutCells(int columns, int rows, CellSymbols symbols, int cellWi
   return l;
 }
 
-void PictureRenderer::countBlockRow(const Frame& f, int by) {
-  const int w = f.width;
+void PictureRenderer::countBlocks(const Frame& f, int by, int bxFirst, int bxEnd) {
   const int y0 = by * kScreenHeight / blocksDown_;
   const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
-  for (int bx = 0; bx < blocksAcross_; ++bx) {
-    const int x0 = bx * w / blocksAcross_;
-    const int x1 = std::max((bx + 1) * w / blocksAcross_, x0 + 1);
+  for (int bx = bxFirst; bx < bxEnd; ++bx) {
+    const int x0 = blockLeft_[static_cast<size_t>(bx)];
+    const int x1 = blockRight_[static_cast<size_t>(bx)];
     Counts c{};
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) ++c[f.at(x, y)];
     }
     counts_[static_cast<size_t>(by * blocksAcross_ + bx)] = c;
+  }
+}
+
+void PictureRenderer::placeBlocks() {
+  blockLeft_.resize(static_cast<size_t>(blocksAcross_));
+  blockRight_.resize(static_cast<size_t>(blocksAcross_));
+  for (int bx = 0; bx < blocksAcross_; ++bx) {
+    const int x0 = bx * frameWidth_ / blocksAcross_;
+    blockLeft_[static_cast<size_t>(bx)] = x0;
+    blockRight_[static_cast<size_t>(bx)] = std::max((bx + 1) * frameWidth_ / blocksAcross_, x0 + 1);
   }
 }
 
@@ -142,13 +151,13 @@ void PictureRenderer::placeOnTextGrid(const Frame& f) {
 // character where a glyph's cell begins and paper over the rest of the glyph's cell; paper too
 // where a blank cell begins, when the cell covers nothing but blanks and glyphs (their pixels are
 // shown by their characters). The plain picture everywhere else.
-void PictureRenderer::showText(int r, PictureCell* row) const {
+void PictureRenderer::showText(int r, PictureCell* row, CellSpan span) const {
   const TextGridPlace down = textRowOf_[static_cast<size_t>(r)];
   if (!down.owned) return;
   const auto textAt = [&](int i, int j) -> const TextCell& {
     return text_[static_cast<size_t>(j * kPictureTextColumns + i)];
   };
-  for (int x = 0; x < layout_.width; ++x) {
+  for (int x = span.first; x < span.end; ++x) {
     const TextGridPlace across = textColumnOf_[static_cast<size_t>(x)];
     if (!across.owned) continue;
     const TextCell& own = textAt(across.index, down.index);
@@ -176,11 +185,12 @@ bool PictureRenderer::render(const Frame& f, const PictureLayout& layout,
   const bool all = layout != layout_ || cells.size() != cellCount || f.whole;
   layout_ = layout;
   cells.resize(cellCount);
-  rowsRedone_.assign(static_cast<size_t>(layout.cellRows()), 0);
+  redone_.assign(static_cast<size_t>(layout.cellRows()), CellSpan{});
   if (layout.width == 0) return false;
   if (!all && f.unchanged()) return false;
 
   ChangedRows changed{};
+  const PixelRect area = all ? PixelRect{0, 0, f.width, f.height} : f.changed;
   if (all) {
     changed.fill(true);
   } else {
@@ -191,30 +201,32 @@ bool PictureRenderer::render(const Frame& f, const PictureLayout& layout,
   const bool fullSize = layout.halfBlocks() && layout.width == kScreenWidth &&
                         layout.height == kScreenHeight && f.width == kScreenWidth;
   if (fullSize) {
-    renderFullSize(f, changed, cells);
+    renderFullSize(f, changed, area, cells);
   } else {
-    renderReduced(f, changed, all, cells);
+    renderReduced(f, changed, area, all, cells);
   }
   return true;
 }
 
 // Every pixel its own: the cell's two pixels as they are.
 void PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
-                                     std::vector<PictureCell>& cells) {
+                                     const PixelRect& area, std::vector<PictureCell>& cells) {
+  const CellSpan span{area.left, area.right};
   for (int r = 0; r < layout_.cellRows(); ++r) {
     const int y = 2 * r;
     if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
-    rowsRedone_[static_cast<size_t>(r)] = 1;
+    redone_[static_cast<size_t>(r)] = span;
     PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
-    for (int x = 0; x < layout_.width; ++x) {
+    for (int x = span.first; x < span.end; ++x) {
       row[x] = PictureCell{f.at(x, y), f.at(x, y + 1)};
     }
   }
 }
 
-// Counts the blocks of the rows that changed, then works out the cells that those counts reach
-// (a block's colour depends on the blocks around it).
-void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed, bool all,
+// Counts the blocks that changed, then works out the cells that those counts reach (a block's
+// colour depends on the blocks around it); a changed text row has all its cells worked out.
+void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed,
+                                    const PixelRect& area, bool all,
                                     std::vector<PictureCell>& cells) {
   split_ = cellSplit(layout_.symbols);
   frameWidth_ = f.width;
@@ -222,23 +234,28 @@ void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed, 
   blocksDown_ = layout_.cellRows() * split_.down;
   if (all) {
     counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
+    placeBlocks();
     placeOnTextGrid(f);
   }
-  recountBlockRows(f, changed);
+  const CellSpan reached = recountBlocks(f, changed, area);
   const TextRows textChanged = recogniseChangedText(f, changed);
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    bool reached = textReaches(r, textChanged);
-    for (int k = 0; k < split_.down && !reached; ++k) reached = countsReach(r * split_.down + k);
-    if (!reached) continue;
-    rowsRedone_[static_cast<size_t>(r)] = 1;
+    CellSpan span;
+    if (textReaches(r, textChanged)) {
+      span = CellSpan{0, layout_.width};
+    } else {
+      for (int k = 0; k < split_.down && span.empty(); ++k) {
+        if (countsReach(r * split_.down + k)) span = reached;
+      }
+    }
+    if (span.empty()) continue;
+    redone_[static_cast<size_t>(r)] = span;
     PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
-    for (int x = 0; x < layout_.width; ++x) row[x] = mosaicCell(x, r);
-    if (showsText_) showText(r, row);
+    for (int x = span.first; x < span.end; ++x) row[x] = mosaicCell(x, r);
+    if (showsText_) showText(r, row, span);
   }
 }
 
-// Half blocks: the two sub-pixels as they are; one colour a cell: its one. Finer splits: the
-// two colours and the pattern that keep the most of the cell right.
 PictureCell PictureRenderer::mosaicCell(int x, int r) const {
   const int bx = x * split_.across;
   const int by = r * split_.down;
@@ -260,17 +277,32 @@ PictureCell PictureRenderer::mosaicCell(int x, int r) const {
   return PictureCell{m.ink, m.paper, 0, m.pattern};
 }
 
-void PictureRenderer::recountBlockRows(const Frame& f, const ChangedRows& changed) {
+CellSpan PictureRenderer::recountBlocks(const Frame& f, const ChangedRows& changed,
+                                        const PixelRect& area) {
   blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
+  // The block columns that hold a pixel of the changed columns; the columns of blocks only
+  // grow from left to right, so both ends are found by halving.
+  const auto bxFirst = static_cast<int>(
+      std::upper_bound(blockRight_.begin(), blockRight_.end(), area.left) - blockRight_.begin());
+  const auto bxEnd = static_cast<int>(
+      std::lower_bound(blockLeft_.begin(), blockLeft_.end(), area.right) - blockLeft_.begin());
+  if (bxEnd <= bxFirst) return CellSpan{};
+  bool any = false;
   for (int by = 0; by < blocksDown_; ++by) {
     const int y0 = by * kScreenHeight / blocksDown_;
     const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
     bool dirty = false;
     for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
     if (!dirty) continue;
-    countBlockRow(f, by);
+    countBlocks(f, by, bxFirst, bxEnd);
     blockRowsRecounted_[static_cast<size_t>(by)] = 1;
+    any = true;
   }
+  if (!any) return CellSpan{};
+  // A block's colour looks at the blocks beside it: one block column more on each side.
+  const int first = std::max(bxFirst - 1, 0) / split_.across;
+  const int end = (std::min(bxEnd + 1, blocksAcross_) - 1) / split_.across + 1;
+  return CellSpan{first, end};
 }
 
 // The text rows that changed: their cells recognised again, and every cell row of theirs to be

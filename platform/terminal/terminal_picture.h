@@ -55,7 +55,16 @@ struct PictureCell {
   friend bool operator==(const PictureCell&, const PictureCell&) = default;
 };
 
-// Turns the frame into cells, working only on the rows that the frame says changed. In a reduced
+// The cells [first, end) of a cell row.
+struct CellSpan {
+  int first = 0;
+  int end = 0;
+  bool empty() const { return end <= first; }
+  friend bool operator==(const CellSpan&, const CellSpan&) = default;
+};
+
+// Turns the frame into cells, working only on the cells that the frame's changed rectangle
+// reaches. In a reduced
 // picture each shown pixel takes the colour that is rarest around it among those in its block, so
 // that a line one pixel wide, like the helicopter's strokes and the strokes of text, stays visible
 // instead of falling between samples; in quadrants and sextants only where it has at least a
@@ -70,39 +79,47 @@ class PictureRenderer {
   explicit PictureRenderer(GlyphLookup glyphs) : glyphs_(std::move(glyphs)) {}
 
   // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the frame;
-  // false when no cell row had to be worked out again. A whole frame, a new layout or a new
-  // `cells` redoes all.
+  // false when no cell had to be worked out again. A whole frame, a new layout or a new `cells`
+  // redoes all.
   bool render(const Frame& frame, const PictureLayout& layout, std::vector<PictureCell>& cells);
-  // Whether the last `render` worked out cell row `row` again.
-  bool rowRedone(int row) const { return rowsRedone_[static_cast<std::size_t>(row)] != 0; }
+  // The cells of row `row` that the last `render` worked out again; every other cell is as it
+  // was before it.
+  CellSpan redone(int row) const { return redone_[static_cast<std::size_t>(row)]; }
 
  private:
   using Counts = std::array<uint16_t, 4>;
   using ChangedRows = std::array<bool, kScreenHeight>;
   using TextRows = std::array<bool, kPictureTextRows>;
-  void renderFullSize(const Frame& f, const ChangedRows& changed, std::vector<PictureCell>& cells);
-  void renderReduced(const Frame& f, const ChangedRows& changed, bool all,
+  // `area`: around every changed pixel.
+  void renderFullSize(const Frame& f, const ChangedRows& changed, const PixelRect& area,
+                      std::vector<PictureCell>& cells);
+  void renderReduced(const Frame& f, const ChangedRows& changed, const PixelRect& area, bool all,
                      std::vector<PictureCell>& cells);
-  void recountBlockRows(const Frame& f, const ChangedRows& changed);
+  void placeBlocks();
+  // Counts again the blocks of the changed rows that hold a pixel of the area's columns; gives
+  // the cell columns whose blocks take a colour from them.
+  CellSpan recountBlocks(const Frame& f, const ChangedRows& changed, const PixelRect& area);
   TextRows recogniseChangedText(const Frame& f, const ChangedRows& changed);
   // Whether block row `by` takes a colour from a recounted row; cell row `r` a changed text row.
   bool countsReach(int by) const;
   bool textReaches(int r, const TextRows& textChanged) const;
-  void countBlockRow(const Frame& f, int by);
+  void countBlocks(const Frame& f, int by, int bxFirst, int bxEnd);
   uint8_t blockColour(int bx, int by) const;
   PictureCell mosaicCell(int x, int r) const;
   int strokeLeast(int bx, int by) const;
   void placeOnTextGrid(const Frame& f);
-  void showText(int r, PictureCell* row) const;
+  void showText(int r, PictureCell* row, CellSpan span) const;
 
   PictureLayout layout_;
   int blocksAcross_ = 0;
   int blocksDown_ = 0;
   CellSplit split_;
   int frameWidth_ = kScreenWidth;
-  std::vector<Counts> counts_;  // per block of the picture, reduced layouts only
+  std::vector<Counts> counts_;   // per block of the picture, reduced layouts only
+  std::vector<int> blockLeft_;   // per block column: its first pixel column
+  std::vector<int> blockRight_;  // and the one after its last
   std::vector<uint8_t> blockRowsRecounted_;
-  std::vector<uint8_t> rowsRedone_;
+  std::vector<CellSpan> redone_;
 
   GlyphLookup glyphs_;
   bool showsText_ = false;  // in the current layout and mode

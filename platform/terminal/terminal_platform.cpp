@@ -107,6 +107,12 @@ void TerminalPlatform::takeTerminal() {
     curses->colour = true;
     curses->colours = COLORS;
   }
+  cellWriter_.reset();
+  if (const auto capabilities = readCellCapabilities()) {
+    if (curses->colour ? capabilities->colours : !capabilities->reverse.empty()) {
+      cellWriter_.emplace(*capabilities, curses->colour, utf8_, COLS);
+    }
+  }
   curses_ = std::move(curses);
   colours_.fill(0xFF);  // no pairs yet
   detectGraphics();
@@ -197,7 +203,9 @@ void TerminalPlatform::giveTerminalBack() {
     terminal_restore::keyboardPushed(false);
   }
   if (!alternateScreen_) {
-    // The picture stands on the main screen: the return to the text mode clears it.
+    // The picture stands on the main screen: the return to the text mode clears it, all of it,
+    // since ncurses may not know the cells written past it.
+    clearok(curscr, TRUE);
     werase(stdscr);
     wrefresh(stdscr);
   }
@@ -223,10 +231,15 @@ void TerminalPlatform::showText(std::string_view text) {
   writeAll(STDOUT_FILENO, out.data(), out.size());
 }
 
-void TerminalPlatform::readKeys() {
+void TerminalPlatform::takeInChanges() {
   if (!curses_) return;
   if (terminal_restore::continued()) takeTerminalAgain();
   if (terminal_restore::resized()) terminalChanged();
+}
+
+void TerminalPlatform::readKeys() {
+  takeInChanges();
+  if (!curses_) return;
   std::vector<KeyEvent> events;
   input_.read(events, std::chrono::steady_clock::now());
   deliver(events);
@@ -253,6 +266,7 @@ void TerminalPlatform::terminalChanged() {
 
 void TerminalPlatform::relayout() {
   layout_ = layoutCells(COLS, LINES, symbols_, graphics_.cellWidth, graphics_.cellHeight);
+  if (cellWriter_) cellWriter_->setColumns(COLS);
   onScreen_.assign(
       static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.cellRows()),
       PictureCell{});
@@ -283,58 +297,72 @@ void TerminalPlatform::setColourPairs(const Frame& frame) {
       init_extended_pair(pairOf(upper, lower), shown[upper], shown[lower]);
     }
   }
+  if (cellWriter_) cellWriter_->setColours(shown);
 }
 
-void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
-  wchar_t text[2] = {L' ', L'\0'};
-  short pair = 0;
-  attr_t attributes = A_NORMAL;
+CellLook TerminalPlatform::lookOf(const PictureCell& cell) const {
+  CellLook look;
   if (cell.character != 0) {
     // The ink as foreground on the paper; without colours the character stands out from the
     // paper as lit and dark cells show it.
-    text[0] = static_cast<wchar_t>(cell.character);
-    if (curses_->colour) {
-      pair = pairOf(cell.upper, cell.lower);
-    } else if (lit_[cell.lower]) {
-      attributes = A_REVERSE;
-    }
+    look.character = static_cast<wchar_t>(cell.character);
+    look.ink = cell.upper;
+    look.paper = cell.lower;
+    look.reverse = !curses_->colour && lit_[cell.lower];
   } else if (layout_.symbols == CellSymbols::quadrants ||
              layout_.symbols == CellSymbols::sextants) {
     // The pattern in `upper` on `lower`; without colours the lit sub-pixels on the dark.
     uint8_t pattern = cell.pattern;
     if (curses_->colour) {
-      pair = pairOf(cell.upper, cell.lower);
+      look.ink = cell.upper;
+      look.paper = cell.lower;
     } else {
       const uint8_t all = layout_.symbols == CellSymbols::sextants ? 63 : 15;
       pattern = static_cast<uint8_t>((lit_[cell.upper] ? pattern : 0) |
                                      (lit_[cell.lower] ? all & ~pattern : 0));
     }
-    text[0] =
+    look.character =
         static_cast<wchar_t>(layout_.symbols == CellSymbols::sextants ? sextantCharacter(pattern)
                                                                       : quadrantCharacter(pattern));
   } else if (curses_->colour) {
-    if (cell.upper != cell.lower) text[0] = kUpperHalfBlock;
-    pair = pairOf(cell.upper, cell.lower);
+    if (cell.upper != cell.lower) look.character = kUpperHalfBlock;
+    look.ink = cell.upper;
+    look.paper = cell.lower;
   } else {
     const bool upper = lit_[cell.upper];
     const bool lower = lit_[cell.lower];
     if (!utf8_) {
-      text[0] = upper || lower ? L'#' : L' ';
+      look.character = upper || lower ? L'#' : L' ';
     } else if (upper && lower) {
-      text[0] = L'\u2588';
+      look.character = L'\u2588';
     } else if (upper) {
-      text[0] = kUpperHalfBlock;
+      look.character = kUpperHalfBlock;
     } else if (lower) {
-      text[0] = L'\u2584';
+      look.character = L'\u2584';
     }
   }
+  return look;
+}
+
+void TerminalPlatform::drawCell(int row, int column, const PictureCell& cell) {
+  const CellLook look = lookOf(cell);
+  const wchar_t text[2] = {look.character, L'\0'};
+  const short pair = curses_->colour ? pairOf(look.ink, look.paper) : 0;
   cchar_t c{};
-  setcchar(&c, text, attributes, pair, nullptr);
+  setcchar(&c, text, look.reverse ? A_REVERSE : A_NORMAL, pair, nullptr);
   mvwadd_wch(stdscr, row, column, &c);
 }
 
+bool TerminalPlatform::writesCells() const {
+  // A terminal that wraps at once past the last column would scroll at the last cell.
+  const bool lastCell =
+      layout_.left + layout_.width == COLS && layout_.top + layout_.cellRows() == LINES;
+  return cellWriter_ && (wrapsAtMargin_ || !lastCell);
+}
+
 void TerminalPlatform::showPicture(const VideoState& video) {
-  readKeys();  // takes in a resize before drawing
+  // A resize before drawing; the keys wait for the poll after the refresh, which reads them.
+  takeInChanges();
   if (!curses_) return;
   const Frame& frame = frames().take(video);
   if (pixels_) {
@@ -349,17 +377,29 @@ void TerminalPlatform::showPicture(const VideoState& video) {
   }
   const bool changed = renderer_.render(frame, layout_, cells_);
   if (!changed && !fullRedraw_) return;
+  // A whole picture goes through ncurses, which then knows every cell; the changes after it
+  // are written past it where the terminal allows.
+  const bool direct = !fullRedraw_ && writesCells();
   for (int r = 0; r < layout_.cellRows(); ++r) {
-    if (!fullRedraw_ && !renderer_.rowRedone(r)) continue;
-    for (int x = 0; x < layout_.width; ++x) {
+    const CellSpan span = fullRedraw_ ? CellSpan{0, layout_.width} : renderer_.redone(r);
+    for (int x = span.first; x < span.end; ++x) {
       const auto i = static_cast<std::size_t>(r * layout_.width + x);
       if (!fullRedraw_ && cells_[i] == onScreen_[i]) continue;
-      drawCell(layout_.top + r, layout_.left + x, cells_[i]);
+      if (direct) {
+        cellWriter_->cell(layout_.top + r, layout_.left + x, lookOf(cells_[i]));
+      } else {
+        drawCell(layout_.top + r, layout_.left + x, cells_[i]);
+      }
       onScreen_[i] = cells_[i];
     }
   }
   fullRedraw_ = false;
-  wrefresh(stdscr);
+  if (!direct) {
+    wrefresh(stdscr);
+    return;
+  }
+  const std::string_view out = cellWriter_->take();
+  if (!out.empty()) writeAll(STDOUT_FILENO, out.data(), out.size());
 }
 
 }  // namespace tavro

@@ -10,10 +10,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/paced_platform.h"
+#include "platform/terminal/cell_writer.h"
 #include "platform/terminal/pixel_picture.h"
 #include "platform/terminal/terminal_capabilities.h"
 #include "platform/terminal/terminal_input.h"
@@ -60,6 +62,8 @@ class TerminalPlatform final : public PacedPlatform {
   void sendPixels(const std::string& out);
   void giveTerminalBack();
   void readKeys();
+  // A stop and continue, or a resize, since the last look.
+  void takeInChanges();
   // Hands the terminal's key events to the program's keys.
   void deliver(const std::vector<KeyEvent>& events);
   void takeTerminalAgain();
@@ -69,7 +73,10 @@ class TerminalPlatform final : public PacedPlatform {
   void terminalChanged();
   void relayout();
   void setColourPairs(const Frame& frame);
+  CellLook lookOf(const PictureCell& cell) const;
   void drawCell(int row, int column, const PictureCell& cell);
+  // Whether the changed cells go straight to the terminal (CellWriter) in this layout.
+  bool writesCells() const;
 
   TerminalInputReader input_{STDIN_FILENO, true};
   std::unique_ptr<Curses> curses_;  // while the terminal is taken
@@ -88,7 +95,8 @@ class TerminalPlatform final : public PacedPlatform {
   std::vector<PictureCell> onScreen_;
   std::array<uint8_t, 4> colours_{};  // the colours of the pairs
   std::array<bool, 4> lit_{};         // which of them are light
-  bool fullRedraw_ = true;
+  bool fullRedraw_ = true;            // through ncurses, which then knows the screen's every cell
+  std::optional<CellWriter> cellWriter_;
 
   Multiplexer multiplexer_ = Multiplexer::none;
   bool askOuter_ = true;         // inside tmux: ask the terminal outside through the passthrough

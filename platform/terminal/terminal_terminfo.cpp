@@ -16,11 +16,9 @@ bool hasString(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
-// Appends the capability without its padding ($<5>, $<50/>): a terminal of today needs none,
-// and a signal handler has no time to wait.
-void appendCapability(std::string& out, const char* name) {
-  if (!hasString(name)) return;
-  const std::string value = tigetstr(name);
+// Appends the string without its padding ($<5>, $<50/>): a terminal of today needs none, and a
+// signal handler has no time to wait.
+void appendUnpadded(std::string& out, const std::string& value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
       const std::size_t end = value.find('>', i);
@@ -31,6 +29,18 @@ void appendCapability(std::string& out, const char* name) {
     }
     out += value[i];
   }
+}
+
+void appendCapability(std::string& out, const char* name) {
+  if (hasString(name)) appendUnpadded(out, tigetstr(name));
+}
+
+std::string parameterised(const char* name, int first, int second = 0) {
+  std::string out;
+  if (!hasString(name)) return out;
+  const char* value = tiparm(tigetstr(name), first, second);
+  if (value != nullptr) appendUnpadded(out, value);
+  return out;
 }
 
 }  // namespace
@@ -63,6 +73,27 @@ std::optional<TerminfoFacts> readTerminfo(int fd, std::string& problem) {
   facts.heldWrap = tigetflag("am") > 0 && tigetflag("xenl") > 0;
   del_curterm(cur_term);
   return facts;
+}
+
+std::optional<CellCapabilities> readCellCapabilities() {
+  if (cur_term == nullptr || !hasString("cup") || tigetnum("xmc") > 0) return std::nullopt;
+  CellCapabilities c;
+  appendCapability(c.attributesOff, "sgr0");
+  appendCapability(c.reverse, "rev");
+  c.colours = hasString("setaf") && hasString("setab");
+  return c;
+}
+
+std::string cursorAddress(int row, int column) {
+  return parameterised("cup", row, column);
+}
+
+std::string foregroundColour(int number) {
+  return parameterised("setaf", number);
+}
+
+std::string backgroundColour(int number) {
+  return parameterised("setab", number);
 }
 
 }  // namespace tavro

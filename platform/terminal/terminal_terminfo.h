@@ -29,4 +29,20 @@ struct TerminfoFacts {
 // when terminfo does not know it or it cannot place its cursor (a picture needs that).
 std::optional<TerminfoFacts> readTerminfo(int fd, std::string& problem);
 
+// What drawing cells past ncurses needs, from the terminal that ncurses has set up, padding left
+// out: attributes off and reverse video (empty where the terminal has none), and whether it sets
+// colours by number (setaf and setab). Empty where the terminal cannot address its cursor or
+// marks attributes with cells of their own (magic cookies); ncurses then draws the cells.
+struct CellCapabilities {
+  std::string attributesOff;
+  std::string reverse;
+  bool colours = false;
+};
+std::optional<CellCapabilities> readCellCapabilities();
+// The strings, from the same terminal, that move the cursor to (row, column), 0-based, and that
+// set the foreground and the background to colour `number`.
+std::string cursorAddress(int row, int column);
+std::string foregroundColour(int number);
+std::string backgroundColour(int number);
+
 }  // namespace tavro

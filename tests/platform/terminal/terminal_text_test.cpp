@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -418,6 +419,101 @@ TEST_F(TitleInTerminal, RowsWorkedOutAgainAsTheTextChanges) {
       EXPECT_EQ(kept.cells, all.cells) << c.columns << "x" << c.rows << " after " << step.what;
       EXPECT_EQ(changed, step.change != nullptr) << step.what;
     }
+  }
+}
+
+// The cells that a change reaches, worked out alone, give what working out every cell gives:
+// random rectangles, pixels, lines and letters over the title, in every split and in layouts
+// with and without the text as characters, full size and with blocks narrower than a pixel.
+// The cells of rows the renderer did not redo are the ones the backend leaves as they stand.
+TEST_F(TitleInTerminal, ChangesWorkedOutWhereTheyReachGiveTheWholePicture) {
+  struct LayoutCase {
+    const char* what;
+    PictureLayout layout;
+  };
+  const LayoutCase layouts[] = {
+      {"full size", layoutPicture(320, 100, true)},
+      {"half blocks 80x25, text", layoutPicture(80, 25, true)},
+      {"half blocks 200x60, text", layoutPicture(200, 60, true)},
+      {"one colour a cell", layoutPicture(80, 25, false)},
+      {"quadrants 80x25", layoutCells(80, 25, CellSymbols::quadrants)},
+      {"quadrants 200x60", layoutCells(200, 60, CellSymbols::quadrants)},
+      {"quadrants 300x100", layoutCells(300, 100, CellSymbols::quadrants)},
+      {"sextants 80x25", layoutCells(80, 25, CellSymbols::sextants)},
+      {"sextants, text", layoutCells(80, 25, CellSymbols::sextants, 10, 12)},
+  };
+  std::mt19937 random(20261226);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (const LayoutCase& c : layouts) {
+    TitleScreen title;
+    PictureRenderer renderer{pcLookup()};
+    FrameMaker frames;
+    std::vector<PictureCell> kept;
+    renderer.render(frames.take(title.surface()), c.layout, kept);
+    for (int step = 0; step < 120; ++step) {
+      const int x = below(320);
+      const int y = below(200);
+      switch (below(4)) {
+        case 0:  // a rectangle of random pixels, as the rotor turns
+          for (int j = y; j < std::min(y + 1 + below(12), 200); ++j) {
+            for (int i = x; i < std::min(x + 1 + below(24), 320); ++i) {
+              setPixel(title.surface(), i, j, static_cast<uint8_t>(below(4)));
+            }
+          }
+          break;
+        case 1:
+          setPixel(title.surface(), x, y, static_cast<uint8_t>(below(4)));
+          break;
+        case 2:
+          title.screen().plotLine(x, y, below(320), below(200), below(4));
+          break;
+        default:
+          title.surface().textCursor = {static_cast<int16_t>(below(6) + 1),
+                                        static_cast<int16_t>(below(40) + 1)};
+          title.screen().printText(below(2) == 0 ? "A" : " ");
+      }
+      const std::vector<PictureCell> before = kept;
+      renderer.render(frames.take(title.surface()), c.layout, kept);
+      PictureRenderer anew{pcLookup()};
+      FrameMaker fresh;
+      std::vector<PictureCell> all;
+      anew.render(fresh.take(title.surface()), c.layout, all);
+      ASSERT_EQ(kept, all) << c.what << ", step " << step;
+      for (int r = 0; r < c.layout.cellRows(); ++r) {
+        const CellSpan span = renderer.redone(r);
+        for (int i = 0; i < c.layout.width; ++i) {
+          const auto k = static_cast<size_t>(r * c.layout.width + i);
+          if (i < span.first || i >= span.end) {
+            ASSERT_EQ(kept[k], before[k]) << c.what;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A pixel changed in the middle of the picture has only the cells around it worked out again.
+TEST_F(TitleInTerminal, OnePixelRedoesOnlyTheCellsAroundIt) {
+  for (const CellSymbols symbols :
+       {CellSymbols::halfBlocks, CellSymbols::quadrants, CellSymbols::sextants}) {
+    const PictureLayout layout = layoutCells(200, 60, symbols);
+    PictureRenderer renderer{pcLookup()};
+    FrameMaker frames;
+    std::vector<PictureCell> cells;
+    renderer.render(frames.take(surface()), layout, cells);
+    setPixel(surface(), 160, 150, 2);
+    ASSERT_TRUE(renderer.render(frames.take(surface()), layout, cells));
+    int redone = 0;
+    int rows = 0;
+    for (int r = 0; r < layout.cellRows(); ++r) {
+      const CellSpan span = renderer.redone(r);
+      EXPECT_LE(span.end - span.first, 3) << cellSymbolsName(symbols) << " row " << r;
+      redone += span.end - span.first;
+      rows += !span.empty();
+    }
+    EXPECT_GE(redone, 1) << cellSymbolsName(symbols);
+    EXPECT_LE(rows, 3) << cellSymbolsName(symbols);
+    setPixel(surface(), 160, 150, 0);
   }
 }
 

@@ -17,6 +17,8 @@
 //                           does
 //   terminal_probe fly      the program itself, paced by TAVRO_SPEED as tavro is, its polls
 //                           counted: "passes N" every 20 passes
+//   terminal_probe scribble N  takes the terminal, shows N pictures of random changes (random
+//                           rectangles of random bytes), then reports keys as keys does
 //   terminal_probe still    the program's start-up (frames and title), then passes that write
 //                           and poll as hovering passes do but change no pixel; "passes N" as
 //                           for fly
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "flight/program.h"
@@ -133,7 +136,24 @@ int main(int argc, char** argv) {
     // Two whole pictures written last longer than a refresh: the picture is sent before ready.
     platform.surfaceWritten(2 * kPixelBytes);
   }
-  if (scenario == "keys" || scenario == "graphics") {
+  if (scenario == "scribble" && argc == 3) {
+    std::mt19937 random(20261226);
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int picture = std::atoi(argv[2]); picture > 0; --picture) {
+      for (int k = 1 + below(3); k > 0; --k) {
+        const int x = below(kBytesPerRow);
+        const int y = below(kScreenHeight);
+        for (int j = y; j < std::min(y + 1 + below(16), kScreenHeight); ++j) {
+          for (int i = x; i < std::min(x + 1 + below(8), kBytesPerRow); ++i) {
+            screen.surface().pixels[static_cast<size_t>(j * kBytesPerRow + i)] =
+                static_cast<uint8_t>(random());
+          }
+        }
+      }
+      platform.surfaceWritten(2 * kPixelBytes);  // longer than a refresh: a picture is shown
+    }
+  }
+  if (scenario == "keys" || scenario == "graphics" || scenario == "scribble") {
     report("ready");
     for (;;) {
       const std::optional<KeyPress> key = platform.takeKey();
