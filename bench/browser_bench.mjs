@@ -127,8 +127,9 @@ try {
   // Unpaced, hovering, in the steady state on both sides: the browser's passes between a moment
   // half a second into the run and the stop (from the canvas's data-passes at each refresh),
   // and the native replay's extra passes of a long run over a short one. The two alternate, so
-  // that a busy spell of a shared machine falls on both alike; the median ratio decides.
-  const passes = quick ? 2_000_000 : 6_000_000;
+  // that a busy spell of a shared machine falls on both alike; the median ratio decides. The
+  // runs are long enough that the stretch measured lasts a second or more at 12 M passes/s.
+  const passes = quick ? 20_000_000 : 30_000_000;
   const browserRate = async () => {
     const context = await browser.newContext();
     await context.addInitScript(kWatch);
@@ -140,6 +141,7 @@ try {
     const running = moments.find((m) => m.state === "playing");
     const stopped = moments.find((m) => m.state === "stopped");
     const from = moments.find((m) => m.t >= running.t + 500 && m.passes > 0) ?? running;
+    if (stopped.t - from.t < 500) throw new Error(`${passes} passes ran too fast to be measured`);
     return (stopped.passes - from.passes) / ((stopped.t - from.t) / 1000);
   };
   const nativeSeconds = (n) => {

@@ -1,5 +1,6 @@
 #include "platform/browser/browser_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,6 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
       paced_(options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (options.replay) {
-    readInputAtEveryPoll();  // the script's keys enter at their own polls
     replay_.emplace(std::move(options.replay->keys));
     replayPasses_ = options.replay->passes;
   }
@@ -72,14 +72,17 @@ void BrowserPlatform::readInput() {
   const uint64_t poll = polls();
   if (replay_) {
     replay_->keysAt(poll, [this](KeyPress key) { keyQueue().push(key); });
+    // The script's keys enter at their own polls, and it stops inside its last: the polls in
+    // between need no look at the script.
+    readInputAtPoll(std::min(replay_->nextPass(), replayPasses_));
     if (poll >= replayPasses_) {
       holdHere("stopped", "The shared flight stopped inside poll " + std::to_string(poll) +
                               ": fly on from here, or fly again.");
       flyOnLive();
     }
   }
-  // The buttons are looked at once a refresh: a replay reads its keys at every poll, and asking
-  // the page each time would cost more than the pass.
+  // The buttons are looked at once a refresh: a replay reads its keys at their polls too, and
+  // asking the page each time would cost more than the pass.
   const bool choiceDue = std::exchange(choiceDue_, false);
   if (choiceDue && takeChoice(poll) == page::Choice::share) {
     const char* state = replay_ ? "playing" : "running";
