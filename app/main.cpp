@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
       !look.setting) {
     return fail(look.problem, kUsageStatus);
   }
+  if (const WindowPutChoice put = parseWindowPut(std::getenv(kWindowPutSettingName));
+      !put.setting) {
+    return fail(put.problem, kUsageStatus);
+  }
   const DisplayPlan plan = planDisplay(options, settings.display ? &*settings.display : nullptr);
   if (plan.badSetting) return fail(plan.problem, kUsageStatus);
 

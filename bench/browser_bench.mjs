@@ -4,6 +4,9 @@
 // process and of the whole browser while the helicopter hovers at the default speed.
 //
 //   node bench/browser_bench.mjs [--quick]     (from the top of the tree, after make web)
+//
+// TAVRO_SITE_DIR and TAVRO_REPLAY (tests/browser/harness.mjs) measure another build's site and
+// tools, for a figure before a change beside the one after.
 import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 
@@ -26,10 +29,11 @@ const kWatch = () => {
   });
 };
 
-// CPU seconds of the browser this process started, from /proc: all of it, and its renderers
-// (the page's process: the program, its pictures and their drawing). The rest is the browser's
-// own process and its compositing, which a headless browser without a GPU does in software.
-function browserCpuSeconds(root) {
+// CPU ticks of each process of the browser this process started, from /proc, with whether it
+// is a renderer (the page's process: the program, its pictures and their drawing). The rest is
+// the browser's own process and its compositing, which a headless browser without a GPU does in
+// software.
+function browserTicks(root) {
   const parents = new Map();
   const ticks = new Map();
   const renderers = new Set();
@@ -45,16 +49,28 @@ function browserCpuSeconds(root) {
       }
     } catch { /* gone meanwhile */ }
   }
-  let all = 0, page = 0;
+  const ours = new Map();
   for (const [pid, t] of ticks) {
     if (pid === root) continue;
     for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
       if (p === root) {
-        all += t;
-        if (renderers.has(pid)) page += t;
+        ours.set(pid, { ticks: t, renderer: renderers.has(pid) });
         break;
       }
     }
+  }
+  return ours;
+}
+
+// The CPU seconds between two looks, of the processes there at both (a process that started or
+// ended meanwhile, such as a spare renderer, would count what it did outside the window).
+function browserCpuSeconds(before, after) {
+  let all = 0, page = 0;
+  for (const [pid, now] of after) {
+    const then = before.get(pid);
+    if (then === undefined) continue;
+    all += now.ticks - then.ticks;
+    if (now.renderer) page += now.ticks - then.ticks;
   }
   return { all: all / 100, page: page / 100 };  // USER_HZ
 }
@@ -111,8 +127,9 @@ try {
   // Unpaced, hovering, in the steady state on both sides: the browser's passes between a moment
   // half a second into the run and the stop (from the canvas's data-passes at each refresh),
   // and the native replay's extra passes of a long run over a short one. The two alternate, so
-  // that a busy spell of a shared machine falls on both alike; the median ratio decides.
-  const passes = quick ? 2_000_000 : 6_000_000;
+  // that a busy spell of a shared machine falls on both alike; the median ratio decides. The
+  // runs are long enough that the stretch measured lasts a second or more at 12 M passes/s.
+  const passes = quick ? 20_000_000 : 30_000_000;
   const browserRate = async () => {
     const context = await browser.newContext();
     await context.addInitScript(kWatch);
@@ -124,6 +141,7 @@ try {
     const running = moments.find((m) => m.state === "playing");
     const stopped = moments.find((m) => m.state === "stopped");
     const from = moments.find((m) => m.t >= running.t + 500 && m.passes > 0) ?? running;
+    if (stopped.t - from.t < 500) throw new Error(`${passes} passes ran too fast to be measured`);
     return (stopped.passes - from.passes) / ((stopped.t - from.t) / 1000);
   };
   const nativeSeconds = (n) => {
@@ -174,16 +192,17 @@ try {
   const passesNow = async () => Number(await page.$eval("#screen", (c) => c.dataset.passes));
   const pageCpu = [], browserCpu = [], passRates = [];
   for (let i = 0; i < (quick ? 1 : 5); i++) {
-    const cpu0 = browserCpuSeconds(process.pid), passes0 = await passesNow();
+    const ticks0 = browserTicks(process.pid), passes0 = await passesNow();
     const t0 = process.hrtime.bigint();
     await page.waitForTimeout(seconds * 1000);
-    const cpu1 = browserCpuSeconds(process.pid), passes1 = await passesNow();
+    const cpu = browserCpuSeconds(ticks0, browserTicks(process.pid)), passes1 = await passesNow();
     const wall = Number(process.hrtime.bigint() - t0) / 1e9;
-    pageCpu.push((100 * (cpu1.page - cpu0.page)) / wall);
-    browserCpu.push((100 * (cpu1.all - cpu0.all)) / wall);
+    pageCpu.push((100 * cpu.page) / wall);
+    browserCpu.push((100 * cpu.all) / wall);
     passRates.push((passes1 - passes0) / wall);
   }
   out("hover.page_cpu_percent", median(pageCpu).toFixed(1));
+  out("hover.page_cpu_percents", pageCpu.map((c) => c.toFixed(1)).join(","));
   out("hover.browser_cpu_percent", median(browserCpu).toFixed(1));
   out("hover.passes_per_second", median(passRates).toFixed(0));
 

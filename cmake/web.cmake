@@ -10,6 +10,14 @@ set(TAVRO_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 # shifts by a register count mended (cmake/wasm/emmintrin.h).
 add_compile_options(-fexceptions -msimd128 -msse2)
 add_link_options(-fexceptions)
+# The instructions every browser with WebAssembly SIMD has as well, which the toolchain leaves
+# out unless asked: a float's conversion to an integer without the range checks that keep the
+# trapping one from trapping (every conversion here is range-checked before it), sign extension
+# in one instruction, and memcpy and memset as single instructions. The whole program is
+# optimised at the link, across the libraries.
+set(tavro_web_code -msign-ext -mnontrapping-fptoint -mbulk-memory -flto)
+add_compile_options(${tavro_web_code})
+add_link_options(${tavro_web_code})
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/cmake/wasm)
 
 # The platform's glyphs (tavro_platform) are the native loader's, written out by

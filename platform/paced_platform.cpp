@@ -42,11 +42,12 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
   ++polls_;
   if (pacer_.polled()) refresh();
   if (recording_ != nullptr) recordFrame();
-  if (inputDue_ || inputAtEveryPoll_) {
+  if (inputDue_ || polls_ >= inputPoll_) {
     inputDue_ = false;
+    inputPoll_ = UINT64_MAX;
     const FpEnvironmentKept kept;
     readInput();
-    // The clock only for a held key: a replay reads input at every poll.
+    // The clock only for a held key: a replay reads input at the polls of its presses too.
     if (!hostRepeats() && repeat_.repeating()) repeat_.due(clock_->now(), queue_);
   }
   return keyLog_.took(queue_.pop(), pacer_.laggedBehind());

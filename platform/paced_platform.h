@@ -92,9 +92,9 @@ class PacedPlatform : public Platform {
   // Whether anybody can see the display (a window minimised or covered cannot be): while
   // nobody can, the program flies on but the pacer wakes only ten times a second.
   void displaySeen(bool seen) { pacer_.seen(seen); }
-  // readInput at every poll instead of once a refresh: for input that is given by poll (a
-  // replayed key script).
-  void readInputAtEveryPoll() { inputAtEveryPoll_ = true; }
+  // readInput at poll `poll` as well, besides the first poll after each refresh: for input that
+  // is given by poll (a replayed key script asks for the poll of its next press at each read).
+  void readInputAtPoll(uint64_t poll) { inputPoll_ = poll; }
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.
@@ -107,7 +107,7 @@ class PacedPlatform : public Platform {
   // Text written on the text screen (the error report), in code page 437 bytes.
   virtual void showText(std::string_view text) = 0;
   // Puts the key presses that are waiting into keyQueue(); never waits. Called at the first poll
-  // after each refresh (at every poll after readInputAtEveryPoll).
+  // after each refresh, and at the poll that readInputAtPoll asked for.
   virtual void readInput() = 0;
   // The run ends, the display given back: let go of the host's own resources.
   virtual void endRun() {}
@@ -128,8 +128,8 @@ class PacedPlatform : public Platform {
   KeyLog keyLog_;
   KeysOut* keysOut_ = nullptr;
   uint64_t polls_ = 0;
-  bool inputDue_ = true;  // the first poll reads input
-  bool inputAtEveryPoll_ = false;
+  bool inputDue_ = true;             // the first poll reads input
+  uint64_t inputPoll_ = UINT64_MAX;  // none asked for
 };
 
 }  // namespace tavro

@@ -112,9 +112,10 @@ inline constexpr std::chrono::nanoseconds kShortestSleep{200'000};
 // While nobody sees the display the pacer wakes once every this many refreshes (10 a second),
 // and the refreshes in between come as soon as emulated time reaches them.
 inline constexpr uint64_t kRefreshesPerUnseenWake = 6;
-// Unpaced, the clock is read at every this many writes and polls (microseconds apart): reading
-// it costs more than a pass, and refreshes need no finer time.
-inline constexpr uint32_t kCallsPerClockLook = 256;
+// Unpaced, the clock is read at every this many writes and polls (a fraction of a millisecond
+// apart): reading it costs more than a pass (in the browser, several), and refreshes 16.7 ms
+// apart need no finer time.
+inline constexpr uint32_t kCallsPerClockLook = 1024;
 // Emulated time never falls further behind the clock than this, so that after a stall (a slow
 // picture, a stopped process) the program does not race to catch up.
 inline constexpr std::chrono::nanoseconds kLagLimit{20'000'000};

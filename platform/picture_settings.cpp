@@ -23,4 +23,14 @@ PictureLookChoice parsePictureLook(const char* value, const char* name) {
                             ": use plain (the default) or crt (scan lines and a soft beam)"};
 }
 
+WindowPutChoice parseWindowPut(const char* value) {
+  if (value == nullptr || *value == '\0' || std::strcmp(value, "shm") == 0) {
+    return {WindowPut::shm, {}};
+  }
+  if (std::strcmp(value, "sdl") == 0) return {WindowPut::sdl, {}};
+  return {std::nullopt, std::string(kWindowPutSettingName) + "=" + value +
+                            ": use shm (X11 shared memory where the server has it, the default) or "
+                            "sdl (SDL's window surface)"};
+}
+
 }  // namespace tavro

@@ -1,5 +1,6 @@
 // How the window and the page lay out and draw the picture: TAVRO_SCALE (the page's scale=) and
-// TAVRO_LOOK (look=). The recordings and picture files are never touched by either.
+// TAVRO_LOOK (look=); and how the window puts it on an X11 display, TAVRO_WINDOW_PUT. The
+// recordings and picture files are never touched by either.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,12 @@ enum class PictureLook { plain, crt };
 
 inline constexpr const char* kScaleSettingName = "TAVRO_SCALE";
 inline constexpr const char* kLookSettingName = "TAVRO_LOOK";
+inline constexpr const char* kWindowPutSettingName = "TAVRO_WINDOW_PUT";
+
+// shm: from X11 shared memory by the program's own hand where the X server has it, never
+// waiting for the server; sdl: through SDL's window surface, which waits for the server after
+// every picture (to compare, or where a server's shared memory misbehaves).
+enum class WindowPut { shm, sdl };
 
 struct PictureScaleChoice {
   std::optional<PictureScale> setting;
@@ -24,9 +31,15 @@ struct PictureLookChoice {
   std::optional<PictureLook> setting;
   std::string problem;
 };
+struct WindowPutChoice {
+  std::optional<WindowPut> setting;
+  std::string problem;
+};
 
 // Absent or empty for the default (fit, plain); `name` heads the problem ("TAVRO_SCALE").
 PictureScaleChoice parsePictureScale(const char* value, const char* name = kScaleSettingName);
 PictureLookChoice parsePictureLook(const char* value, const char* name = kLookSettingName);
+// Absent or empty: shm.
+WindowPutChoice parseWindowPut(const char* value);
 
 }  // namespace tavro

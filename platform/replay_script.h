@@ -50,6 +50,9 @@ class ReplayWalk {
     }
   }
 
+  // The pass of the next press not yet handed on or passed over; UINT64_MAX when none is left.
+  uint64_t nextPass() const { return next_ < keys_.size() ? keys_[next_].pass : UINT64_MAX; }
+
   // Whether every press has been handed on or passed over.
   bool done() const { return next_ == keys_.size(); }
 

@@ -84,20 +84,41 @@ EM_JS(int, tavro_js_take_key, (), {
   return keys && keys.length > 0 ? keys.shift() : -1;
 });
 
-EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int first, int last), {
+EM_JS(void, tavro_js_show, (const uint8_t* rgba, int width, int height, int left, int top,
+                            int right, int bottom), {
   const canvas = Module.canvas;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
-    first = 0;
-    last = height - 1;
+    left = top = 0;
+    right = width;
+    bottom = height;
   }
-  // Only the rows that changed are drawn: less for the page and the compositor to redo.
-  // Opaque: the compositor has nothing to blend.
-  Module.screenContext = Module.screenContext || canvas.getContext("2d", { alpha: false, desynchronized: true });
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  Module.screenContext.putImageData(new ImageData(pixels, width, height), 0, 0, 0, first,
-                                       width, last - first + 1);
+  if (!Module.screenContext) {
+    // Opaque: the compositor has nothing to blend. Desynchronized: each picture goes to the
+    // compositor as it is drawn, without a frame of the page's own.
+    Module.screenContext = canvas.getContext("2d", { alpha: false, desynchronized: true });
+    // The ImageData lies over the program's own pixels: made again only when they move or the
+    // memory grows (which gives the heap a new buffer).
+    Module.screenImage = (at, w, h) => {
+      const image = Module.screenImageMade;
+      if (image && image.data.buffer === HEAPU8.buffer && Module.screenImageAt === at &&
+          image.width === w && image.height === h) {
+        return image;
+      }
+      Module.screenImageAt = at;
+      return Module.screenImageMade =
+          new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, w * h * 4), w, h);
+    };
+    // A canvas the browser dropped (to save memory while the page was hidden) comes back blank.
+    canvas.addEventListener("contextrestored", () => {
+      const image = Module.screenImageMade;
+      if (image) Module.screenContext.putImageData(
+          Module.screenImage(Module.screenImageAt, image.width, image.height), 0, 0);
+    });
+  }
+  Module.screenContext.putImageData(Module.screenImage(rgba, width, height), 0, 0, left, top,
+                                    right - left, bottom - top);
 });
 
 EM_JS(void, tavro_js_set_state, (const char* state), {
@@ -186,8 +207,9 @@ std::optional<KeyEvent> takeKey() {
                   (event & (1 << 18)) != 0};
 }
 
-void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow) {
-  tavro_js_show(rgba, width, height, firstRow, lastRow);
+void showPicture(const uint8_t* rgba, int width, int height, int left, int top, int right,
+                 int bottom) {
+  tavro_js_show(rgba, width, height, left, top, right, bottom);
 }
 
 void setState(const char* state) {

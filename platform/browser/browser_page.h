@@ -25,9 +25,12 @@ struct KeyEvent {
 };
 std::optional<KeyEvent> takeKey();
 
-// Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rows from
-// `firstRow` to `lastRow` changed since the last picture of that size.
-void showPicture(const uint8_t* rgba, int width, int height, int firstRow, int lastRow);
+// Shows `width` x `height` RGBA pixels on the canvas, which takes that size; only the rectangle
+// from `left`, `top` to `right`, `bottom` (those two excluded) changed since the last picture of
+// that size, and only it is drawn. The pixels stay where they are until the next picture: the
+// page draws them all again when the browser has lost the canvas's.
+void showPicture(const uint8_t* rgba, int width, int height, int left, int top, int right,
+                 int bottom);
 // The canvas's data-state and data-passes. The states: "running" (flown by hand), "playing" (a
 // shared flight at its pace), "stopped" (a shared flight at its last poll), "paused" (held at a
 // poll for Share), "ended" (after x or the error report). The page shows its buttons by state.

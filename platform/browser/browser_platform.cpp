@@ -1,5 +1,6 @@
 #include "platform/browser/browser_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,7 +31,6 @@ BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
       paced_(options.pace.passesPerSecond.has_value()),
       text_(textColumnsOf(DisplayStart{}.adapterMode)) {
   if (options.replay) {
-    readInputAtEveryPoll();  // the script's keys enter at their own polls
     replay_.emplace(std::move(options.replay->keys));
     replayPasses_ = options.replay->passes;
   }
@@ -57,7 +57,7 @@ void BrowserPlatform::giveDisplayBack() {
 // A refresh moment. Unpaced nothing waits, so this is also where the browser gets its moment to
 // repaint and to hand over keys.
 void BrowserPlatform::showPicture(const VideoState& video) {
-  drawPicture(video, false);
+  drawPicture(video);
   showPlayed();
   choiceDue_ = true;
   if (!paced_) page::yieldMoment();
@@ -72,14 +72,17 @@ void BrowserPlatform::readInput() {
   const uint64_t poll = polls();
   if (replay_) {
     replay_->keysAt(poll, [this](KeyPress key) { keyQueue().push(key); });
+    // The script's keys enter at their own polls, and it stops inside its last: the polls in
+    // between need no look at the script.
+    readInputAtPoll(std::min(replay_->nextPass(), replayPasses_));
     if (poll >= replayPasses_) {
       holdHere("stopped", "The shared flight stopped inside poll " + std::to_string(poll) +
                               ": fly on from here, or fly again.");
       flyOnLive();
     }
   }
-  // The buttons are looked at once a refresh: a replay reads its keys at every poll, and asking
-  // the page each time would cost more than the pass.
+  // The buttons are looked at once a refresh: a replay reads its keys at their polls too, and
+  // asking the page each time would cost more than the pass.
   const bool choiceDue = std::exchange(choiceDue_, false);
   if (choiceDue && takeChoice(poll) == page::Choice::share) {
     const char* state = replay_ ? "playing" : "running";
@@ -118,9 +121,10 @@ void BrowserPlatform::endRun() {
 
 void BrowserPlatform::holdHere(const char* state, const std::string& line) {
   // Inside the poll, before it takes a key: the picture as it stands, whatever the refreshes
-  // showed, which is what a replay stopped inside this poll shows.
+  // showed, which is what a replay stopped inside this poll shows. What changed since the last
+  // refresh is drawn over what that one left.
   if (displayTaken() && video() != nullptr && isGraphicsMode(*video())) {
-    drawPicture(*video(), true);
+    drawPicture(*video());
   } else {
     showTextScreen();
   }
@@ -184,9 +188,8 @@ void BrowserPlatform::showPlayed() {
   page::say(line);
 }
 
-void BrowserPlatform::drawPicture(const VideoState& s, bool whole) {
+void BrowserPlatform::drawPicture(const VideoState& s) {
   page::setPasses(polls());
-  if (whole) frames().forget();
   const Frame& frame = frames().take(s);
   if (frame.unchanged()) return;
   showFrame(frame);
@@ -197,21 +200,25 @@ void BrowserPlatform::showTextScreen() {
   page::setPasses(polls());
 }
 
-// The rows of the frame that changed, as RGBA; the page is handed them all at once.
+// The rectangle of the frame that changed, as RGBA, in a picture kept whole (so that the page can
+// draw it all again when the browser loses the canvas); only that rectangle is drawn.
 void BrowserPlatform::showFrame(const Frame& frame) {
-  const int first = frame.changedRows.front().first;
-  const int last = frame.changedRows.back().end - 1;
-  rgba_.resize(static_cast<std::size_t>(frame.width * frame.height * 4));
+  const std::size_t width = static_cast<std::size_t>(frame.width);
+  rgba_.resize(width * static_cast<std::size_t>(frame.height) * 4);
   std::array<std::array<uint8_t, 4>, 4> rgba{};
   for (std::size_t i = 0; i < rgba.size(); ++i) {
     const std::array<uint8_t, 3> c = rgbBytes(frame.rgb[i]);
     rgba[i] = {c[0], c[1], c[2], 255};
   }
-  const std::size_t from = static_cast<std::size_t>(first * frame.width);
-  const std::size_t to = static_cast<std::size_t>((last + 1) * frame.width);
-  for (std::size_t i = from; i < to; ++i)
-    std::memcpy(&rgba_[4 * i], rgba[frame.indices[i]].data(), 4);
-  page::showPicture(rgba_.data(), frame.width, frame.height, first, last);
+  const PixelRect& r = frame.changed;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * width;
+    for (std::size_t i = row + static_cast<std::size_t>(r.left);
+         i < row + static_cast<std::size_t>(r.right); ++i) {
+      std::memcpy(&rgba_[4 * i], rgba[frame.indices[i]].data(), 4);
+    }
+  }
+  page::showPicture(rgba_.data(), frame.width, frame.height, r.left, r.top, r.right, r.bottom);
 }
 
 }  // namespace tavro

@@ -56,7 +56,7 @@ class BrowserPlatform final : public PacedPlatform {
   void readInput() override;
   void endRun() override;
 
-  void drawPicture(const VideoState& video, bool whole);
+  void drawPicture(const VideoState& video);
   void showTextScreen();
   void showFrame(const Frame& frame);
   void showPlayed();

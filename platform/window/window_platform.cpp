@@ -51,6 +51,9 @@ WindowPlatform::WindowPlatform(const GlyphSet& glyphs, Options options)
   const PictureLookChoice look = parsePictureLook(std::getenv(kLookSettingName));
   if (!look.setting) throw PlatformStartError{look.problem};
   look_ = *look.setting;
+  const WindowPutChoice put = parseWindowPut(std::getenv(kWindowPutSettingName));
+  if (!put.setting) throw PlatformStartError{put.problem};
+  put_ = *put.setting;
   // Signals keep their own meaning: SDL would turn Ctrl-C in the starting terminal into a quit.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface drawn by hand and sent as it is (X11 shared memory), not through a
@@ -80,8 +83,11 @@ void WindowPlatform::openWindow() {
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr && !options_.renderer) {
+    if (put_ == WindowPut::shm) presenter_ = makeX11ShmPresenter(window_, scale_, look_);
+    if (presenter_ == nullptr) presenter_ = makeSurfacePresenter(window_, scale_, look_);
+  }
   if (window_ != nullptr) {
-    if (!options_.renderer) presenter_ = makeSurfacePresenter(window_, scale_, look_);
     if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_, scale_);
   }
   if (window_ == nullptr || presenter_ == nullptr) {
@@ -143,6 +149,7 @@ void WindowPlatform::takeEvents() {
         {
           const bool wasCovered = watch_->covered();
           watch_->handle(*event.syswm.msg);
+          if (presenter_ != nullptr) presenter_->handle(*event.syswm.msg);
           // Destroyed from outside: the end the close button gives.
           if (watch_->destroyedFromOutside()) powerOff();
           if (wasCovered && !watch_->covered()) showAgain = true;
@@ -213,13 +220,16 @@ void WindowPlatform::showPicture(const VideoState& s, bool whole) {
   if (!seen() || !isGraphicsMode(s)) return;
   if (whole) frames().forget();
   const Frame& frame = frames().take(s);
-  if (frame.unchanged()) return;
+  if (frame.unchanged() && !presenter_->owes()) return;
   // The drawing area is the window's real size where X11 tells it, else the size SDL reports.
   const WindowSize area = watch_ && watch_->size() ? *watch_->size() : sdlSize_;
   if (presenter_->show(frame, area.width, area.height)) {
     ++picturesShown_;
   } else {
     frames().forget();  // shown in part or not at all: all of it next time
+    if (presenter_->lost()) presenter_ = makeSurfacePresenter(window_, scale_, look_);
+    if (presenter_ == nullptr) presenter_ = makeRendererPresenter(window_, scale_);
+    if (presenter_ == nullptr) endAfterFailure("the window can no longer show its picture");
   }
 }
 

@@ -89,6 +89,7 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
   Options options_;
   PictureScale scale_ = PictureScale::fit;     // TAVRO_SCALE
   PictureLook look_ = PictureLook::plain;      // TAVRO_LOOK: the window's own surface draws it
+  WindowPut put_ = WindowPut::shm;             // TAVRO_WINDOW_PUT
   std::optional<X11ErrorHandlers> x11Errors_;  // from the start of the video on
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;

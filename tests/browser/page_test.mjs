@@ -12,11 +12,14 @@ import {
 const site = siteAndBrowser();
 
 // A flight with every wrap and long tilts, and keys that the program ignores but the link must
-// carry: characters that the address encodes, a control code, a scan code.
-function wrapsAndTilts() {
+// carry: characters that the address encodes, a control code, a scan code; a key every `apart`
+// passes.
+function wrapsAndTilts(apart = 1) {
   const lines = [];
   let pass = 2;
-  const keys = (key, count) => { for (let i = 0; i < count; i++) lines.push(`${pass++} ${key}`); };
+  const keys = (key, count) => {
+    for (let i = 0; i < count; i++, pass += apart) lines.push(`${pass} ${key}`);
+  };
   keys("p", 66);  // right edge: 30 + 63 * 4 passes 280, wraps to 0
   keys("q", 33);  // top edge: 60 - 31 * 2 wraps to 160
   keys("o", 8);   // left edge: 12 - 4 * 4 wraps to 280
@@ -44,11 +47,15 @@ describe("a flight as a link", () => {
     // Presses at one pass come out at that pass and the next; the script's order is not the
     // passes' order; a press at the stopping poll or later never comes.
     { name: "same-pass", lines: ["9 a", "4 p", "4 p", "4 q", "30 p", "31 p"], passes: 30 },
+    // At its pace the picture is drawn at each of about 40 refreshes, each time only where it
+    // changed, over every wrap's clearing: the stop shows what all of them left.
+    { name: "wraps-and-tilts at its pace", lines: wrapsAndTilts(9), passes: 1400, paced: true },
   ];
   for (const flight of flights) {
     test(`${flight.name}: the canvas shows tavro-replay's picture of poll ${flight.passes}`, async () => {
-      const { picture, link } = replayed(flight.name, flight.lines, flight.passes);
-      const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
+      const { picture, link } = replayed(flight.name.replaceAll(" ", "-"), flight.lines, flight.passes);
+      const speed = flight.paced ? "" : "&speed=max";
+      const { page, errors } = await openPage(site.browser, `${site.server.url}${link}${speed}`);
       await waitForState(page, "stopped");
       const shown = await canvasPixels(page);
       assert.equal(firstDifference(shown, picture), null);
@@ -97,6 +104,66 @@ describe("played by hand", () => {
     await page.waitForTimeout(100);
     assert.equal(Number(await page.$eval("#screen", (c) => c.dataset.passes)), passes);
     assert.match(await page.textContent("#status"), /The program has ended/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+// Every putImageData of the page, with the rectangle it draws.
+const kRecordDraws = () => {
+  window.tavroDraws = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, dx, dy, ...dirty) {
+    const [x, y, w, h] = dirty.length === 4 ? dirty : [0, 0, image.width, image.height];
+    window.tavroDraws.push({ left: dx + x, top: dy + y, right: dx + x + w, bottom: dy + y + h });
+    return put.call(this, image, dx, dy, ...dirty);
+  };
+};
+
+describe("drawing", () => {
+  test("hovering, only the helicopter's rectangle is drawn, and only when its rotor turned", async () => {
+    const context = await site.browser.newContext({ viewport: { width: 960, height: 720 } });
+    await context.addInitScript(kRecordDraws);
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    await page.goto(site.server.url);
+    await waitForState(page, "running");
+    await page.waitForFunction(() => Number(document.getElementById("screen").dataset.passes) > 100);
+    const band = await bandBox(page);
+    const [draws, passes] = await page.evaluate(async () => {
+      const passesNow = () => Number(document.getElementById("screen").dataset.passes);
+      window.tavroDraws.length = 0;
+      const from = passesNow();
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      return [window.tavroDraws.slice(), passesNow() - from];
+    });
+    // 2000 passes a second at 59.92 refreshes: the rotor's two frames alternate within a pass,
+    // so most refreshes, but not all, find the other one.
+    const seconds = passes / 2000;
+    assert.ok(draws.length >= 20 * seconds && draws.length <= 60 * seconds,
+              `${draws.length} pictures drawn in ${passes} passes`);
+    const outside = draws.filter((d) => d.left < band.left || d.right > band.right + 1 ||
+                                        d.top < band.top || d.bottom > band.bottom + 1);
+    assert.deepEqual(outside, [], `drawn beyond the helicopter's ${JSON.stringify(band)}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe("a canvas the browser dropped", () => {
+  test("comes back blank and is drawn whole again", async () => {
+    const { picture, link } = replayed("dropped", firstFlight(), 60);
+    const { page, errors } = await openPage(site.browser, `${site.server.url}${link}&speed=max`);
+    await waitForState(page, "stopped");
+    // What the browser does when it gives a lost 2D canvas back: blank, with the event.
+    await page.$eval("#screen", (c) => {
+      const context = c.getContext("2d");
+      context.fillStyle = "#000";
+      context.fillRect(0, 0, c.width, c.height);
+      c.dispatchEvent(new Event("contextrestored"));
+    });
+    assert.equal(firstDifference(await canvasPixels(page), picture), null);
     assert.deepEqual(errors, []);
     await page.close();
   });

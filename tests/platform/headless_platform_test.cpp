@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/key_queue.h"
+#include "platform/replay_script.h"
 
 namespace tavro {
 namespace {
@@ -36,6 +39,26 @@ TEST(HeadlessPlatform, ScriptedKeysEnterJustBeforeTheirPoll) {
                                                          KeyPress{0, 72},  std::nullopt};
   EXPECT_EQ(got, expected);
   EXPECT_EQ(p.passes(), 6u);
+}
+
+// Where a walk of a script stands: the pass of its next press, which a replay reads its input
+// at, after the presses of each pass are handed on or passed over.
+TEST(ReplayWalk, TheNextPressIsTheFirstNotYetHandedOnOrPassedOver) {
+  ReplayWalk walk({{7, {'c', 0}}, {3, {'a', 0}}, {3, {'b', 0}}, {9, {'d', 0}}});
+  EXPECT_EQ(walk.nextPass(), 3u);
+  struct Step {
+    uint64_t pass;
+    std::string entered;
+    uint64_t next;
+  };
+  const Step steps[] = {{1, "", 3}, {3, "ab", 7}, {5, "", 7}, {8, "", 9}, {9, "d", UINT64_MAX}};
+  for (const Step& step : steps) {
+    std::string entered;
+    walk.keysAt(step.pass, [&](KeyPress k) { entered += static_cast<char>(k.character); });
+    EXPECT_EQ(entered, step.entered) << step.pass;
+    EXPECT_EQ(walk.nextPass(), step.next) << step.pass;
+  }
+  EXPECT_TRUE(walk.done());
 }
 
 TEST(HeadlessPlatform, MoreThanFifteenPressesAtOnePassAreDropped) {

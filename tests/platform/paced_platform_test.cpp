@@ -48,6 +48,7 @@ class RecordingBackend final : public PacedPlatform {
   std::vector<KeyPress> waiting;     // taken into the queue at the next read
   std::vector<nanoseconds> moments;  // of the pictures shown
   std::vector<uint64_t> reads;       // the polls that read input
+  std::vector<uint64_t> asks;        // polls to read input at as well, rising, asked at each read
   std::function<void()> spoil;       // what a host library may do to the floating-point state
 
  private:
@@ -69,6 +70,8 @@ class RecordingBackend final : public PacedPlatform {
     reads.push_back(polls());
     for (const KeyPress k : waiting) keyQueue().push(k);
     waiting.clear();
+    while (!asks.empty() && asks.front() <= polls()) asks.erase(asks.begin());
+    if (!asks.empty()) readInputAtPoll(asks.front());
     if (spoil) spoil();
   }
 
@@ -238,6 +241,29 @@ TEST(PacedPlatform, InputIsReadAtTheFirstPollAfterEachRefresh) {
     EXPECT_GT(keyPolls[i], typed);
     EXPECT_LE(keyPolls[i], typed + 34) << i;
   }
+}
+
+// A backend whose input is given by poll (a replay) asks for the polls of its keys: input is read
+// there and after each refresh, and at no other poll.
+TEST(PacedPlatform, InputIsReadAtThePollsAskedForAsWell) {
+  RecordingBackend b;
+  VideoState video;
+  b.attach(video);
+  b.asks = {2, 3, 50, 51, 700, 1999, 2000};
+  EmulatedTime time(paceCosts(kDefaultPassesPerSecond));
+  Moments refreshes(static_cast<double>(kRefreshPeriod.count()));
+  std::vector<uint64_t> expected{1};
+  for (uint64_t poll = 1; poll <= 2000; ++poll) {
+    bool due = refreshes.reached(time.written(310)) > 0;
+    due = refreshes.reached(time.polled()) > 0 || due;
+    const bool asked = poll == 2 || poll == 3 || poll == 50 || poll == 51 || poll == 700 ||
+                       poll == 1999 || poll == 2000;
+    if (poll > 1 && (due || asked)) expected.push_back(poll);
+    b.surfaceWritten(310);
+    b.takeKey();
+  }
+  EXPECT_EQ(b.reads, expected);
+  EXPECT_LT(b.reads.size(), 80u);  // about 60 refreshes in a second's polls, and the seven asked
 }
 
 struct Spoil {

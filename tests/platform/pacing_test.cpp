@@ -153,7 +153,7 @@ TEST(Pacing, AStallIsNotCaughtUpByARace) {
 }
 
 TEST(Pacing, UnpacedNeverSleepsAndShowsAtMostSixtyPicturesASecond) {
-  FakeClock clock(nanoseconds(30'000));  // the machine's own speed: a look every 256 calls
+  FakeClock clock(nanoseconds(30'000));  // the machine's own speed: 30 us a look
   Pacer pacer(clock, PaceSetting{std::nullopt});
   const HoverRun run = hover(clock, pacer, 3);
   EXPECT_TRUE(clock.sleeps.empty());

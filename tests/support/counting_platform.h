@@ -26,33 +26,45 @@ inline void report(const std::string& line) {
 // Often enough to time the pace to a fraction of a percent, seldom enough to cost nothing.
 inline constexpr uint64_t kPassesPerReport = 20;
 
-// Forwards everything to `inner`; every kPassesPerReport-th poll first calls `reportPasses` (when
-// there is one) with the polls so far.
-class CountingPlatform final : public Platform {
+// Forwards everything to `inner`, for a probe's platform that changes only some of it.
+class ForwardingPlatform : public Platform {
  public:
-  CountingPlatform(Platform& inner, std::function<void(uint64_t passes)> reportPasses)
-      : inner_(inner), reportPasses_(std::move(reportPasses)) {}
+  explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
   DisplayStart displayStart() override { return inner_.displayStart(); }
   void attach(const VideoState& surface) override { inner_.attach(surface); }
   void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
   void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
   void writeText(std::string_view text) override { inner_.writeText(text); }
   const GlyphSet& glyphs() override { return inner_.glyphs(); }
-  std::optional<KeyPress> takeKey() override {
-    if (++passes_ % kPassesPerReport == 0 && reportPasses_) reportPasses_(passes_);
-    const std::optional<KeyPress> key = inner_.takeKey();
-    if (key) ++keys_;
-    return key;
-  }
-  // The key presses the program has taken so far.
-  uint64_t keysTaken() const { return keys_; }
+  std::optional<KeyPress> takeKey() override { return inner_.takeKey(); }
   [[noreturn]] void exit(int status, EndReason reason) override {
     inner_.exit(status, reason);
     std::abort();  // not reached: the backend's exit ends the process
   }
 
+ protected:
+  Platform& inner() { return inner_; }
+
  private:
   Platform& inner_;
+};
+
+// Forwards everything to `inner`; every kPassesPerReport-th poll first calls `reportPasses` (when
+// there is one) with the polls so far.
+class CountingPlatform final : public ForwardingPlatform {
+ public:
+  CountingPlatform(Platform& inner, std::function<void(uint64_t passes)> reportPasses)
+      : ForwardingPlatform(inner), reportPasses_(std::move(reportPasses)) {}
+  std::optional<KeyPress> takeKey() override {
+    if (++passes_ % kPassesPerReport == 0 && reportPasses_) reportPasses_(passes_);
+    const std::optional<KeyPress> key = inner().takeKey();
+    if (key) ++keys_;
+    return key;
+  }
+  // The key presses the program has taken so far.
+  uint64_t keysTaken() const { return keys_; }
+
+ private:
   std::function<void(uint64_t)> reportPasses_;
   uint64_t passes_ = 0;
   uint64_t keys_ = 0;

@@ -79,6 +79,7 @@ TEST(Entry, SettingsAndSurroundingsThatLeaveNoDisplay) {
       {"a bad repeat", "", with({{"TAVRO_REPEAT", "fast"}}), 2, "TAVRO_REPEAT=fast: use pc"},
       {"a bad scale", "", with({{"TAVRO_SCALE", "2"}}), 2, "TAVRO_SCALE=2: use fit"},
       {"a bad look", "", with({{"TAVRO_LOOK", "tv"}}), 2, "TAVRO_LOOK=tv: use plain"},
+      {"a bad put", "", with({{"TAVRO_WINDOW_PUT", "x11"}}), 2, "TAVRO_WINDOW_PUT=x11: use shm"},
       {"an unknown display", "", with({{"TAVRO_DISPLAY", "sdl"}}), 2, "TAVRO_DISPLAY=sdl"},
       {"no display and no terminal", "", noDisplay, 1, "no display"},
       {"the terminal forced, but there is none", "", with({{"TAVRO_DISPLAY", "terminal"}}), 1,

@@ -53,7 +53,7 @@ TEST(WindowLayout, WholePixelsTheLargestThatFitNearestFourToThree) {
   EXPECT_EQ(placePicture(PictureScale::fit, 1280, 1000, 320, 200), letterboxPicture(1280, 1000));
 }
 
-TEST(WindowLayout, ScaleAndLookSettings) {
+TEST(WindowLayout, ScaleLookAndPutSettings) {
   EXPECT_EQ(parsePictureScale(nullptr).setting, PictureScale::fit);
   EXPECT_EQ(parsePictureScale("").setting, PictureScale::fit);
   EXPECT_EQ(parsePictureScale("fit").setting, PictureScale::fit);
@@ -66,6 +66,13 @@ TEST(WindowLayout, ScaleAndLookSettings) {
   EXPECT_EQ(parsePictureLook("crt").setting, PictureLook::crt);
   EXPECT_EQ(parsePictureLook("crt ", "look").problem,
             "look=crt : use plain (the default) or crt (scan lines and a soft beam)");
+  EXPECT_EQ(parseWindowPut(nullptr).setting, WindowPut::shm);
+  EXPECT_EQ(parseWindowPut("").setting, WindowPut::shm);
+  EXPECT_EQ(parseWindowPut("shm").setting, WindowPut::shm);
+  EXPECT_EQ(parseWindowPut("sdl").setting, WindowPut::sdl);
+  EXPECT_EQ(parseWindowPut("SDL").problem,
+            "TAVRO_WINDOW_PUT=SDL: use shm (X11 shared memory where the server has it, the "
+            "default) or sdl (SDL's window surface)");
 }
 
 TEST(WindowLayout, FirstSizeIsAWholeMultipleThatLeavesRoom) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/window/window_layout.h"
+#include "platform/window/window_platform.h"
 #include "platform/window/xvfb_session.h"
 
 namespace tavro::testing {
@@ -113,11 +114,12 @@ std::pair<int, int> windowSize(const XvfbSession& x, const std::string& window) 
   return {w, h};
 }
 
-// The probe's last whole report: passes, refreshes, pictures shown, keys taken.
+// The probe's last whole report: passes, refreshes, pictures shown, how, keys taken.
 struct Counts {
   long passes = -1;
   long refreshes = -1;
   long shown = -1;
+  std::string kind;
   long keys = -1;
 };
 Counts lastCounts(Child& probe) {
@@ -128,7 +130,7 @@ Counts lastCounts(Child& probe) {
   if (start == std::string::npos) return c;
   std::istringstream in(all.substr(start, end - start));
   std::string word;
-  in >> word >> c.passes >> word >> c.refreshes >> word >> c.shown;
+  in >> word >> c.passes >> word >> c.refreshes >> word >> c.shown >> c.kind;
   while (in >> word && word != "keys") {
   }
   in >> c.keys;
@@ -274,6 +276,107 @@ TEST_F(WindowUnderXvfb, DrawsNothingWhileUnmappedOrCoveredAndFliesOn) {
     EXPECT_GT(countsOnce(*probe, [&](const Counts& n) { return n.shown > hidden.shown; }).shown,
               hidden.shown);
   }
+}
+
+// A window's pixels against another's: the same size, and every pixel the same.
+::testing::AssertionResult samePixels(const Readback& a, const Readback& b) {
+  if (a.width == 0 || b.width == 0) return ::testing::AssertionFailure() << "no readback";
+  if (a.width != b.width || a.height != b.height) {
+    return ::testing::AssertionFailure()
+           << a.width << "x" << a.height << " against " << b.width << "x" << b.height;
+  }
+  long wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.at(x, y) != b.at(x, y) && wrong++ == 0) {
+        first << "(" << x << ", " << y << ") " << std::hex << a.at(x, y) << " against "
+              << b.at(x, y);
+      }
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong << " pixels differ, first " << first.str();
+}
+
+// The picture put from shared memory by our own hand, the one SDL's window surface puts
+// (TAVRO_WINDOW_PUT=sdl): pixel for pixel the same after a flight (the helicopter turned and
+// moved, every picture but the first drawn from the change alone), at another size, back at the
+// first (drawn whole: the same as the changes made it), and full screen, which a window manager
+// grants here; plain and with the monitor's look, whose beam reaches a pixel beyond each change.
+TEST_F(WindowUnderXvfb, SharedMemoryShowsWhatSdlsSurfaceShowsThroughAFlight) {
+  constexpr long kStop = 3000;
+  Child wm({"openbox"}, on(x_), x_.dir().file("wm.out"), x_.dir().file("wm.err"));
+  // A window mapped while the manager takes over the screen may never be mapped (SDL then waits
+  // for it for ever): the manager first says that it is there.
+  ASSERT_TRUE(waitFor([&] {
+    return x_.run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  })) << "openbox does not start";
+  const struct {
+    std::optional<std::string> put;
+    const char* kind;
+  } ways[] = {{std::nullopt, "x11-shm"}, {"sdl", "surface"}};
+  for (const char* look : {"plain", "crt"}) {
+    SCOPED_TRACE(look);
+    std::vector<std::vector<Readback>> seen;
+    for (const auto& way : ways) {
+      SCOPED_TRACE(way.kind);
+      Environment environment = on(x_);
+      environment.push_back({kWindowPutSettingName, way.put});
+      environment.push_back({kLookSettingName, look});
+      Child probe({kProbe, "flight", std::to_string(kStop)}, environment, x_.dir().file("out.txt"),
+                  x_.dir().file("err.txt"), true);
+      const std::string window = x_.windowOf(probe.pid());
+      ASSERT_FALSE(window.empty()) << err();
+      x_.run("xdotool windowmove --sync " + window + " 0 0");
+      // Read back once refreshes after the last change have shown it.
+      const auto settled = [&] {
+        const long from =
+            countsOnce(probe, [&](const Counts& n) { return n.passes == kStop; }).refreshes;
+        const Counts c = countsOnce(
+            probe, [&](const Counts& n) { return n.passes == kStop && n.refreshes >= from + 3; });
+        EXPECT_EQ(c.passes, kStop) << "the flight did not stop where asked; " << err();
+        EXPECT_EQ(c.kind, way.kind);
+        return x_.readBack(window);
+      };
+      std::vector<Readback> r;
+      r.push_back(settled());
+      const auto size = [&](int w, int h) {
+        x_.run("xdotool windowsize --sync " + window + " " + std::to_string(w) + " " +
+               std::to_string(h));
+        EXPECT_EQ(windowSize(x_, window), std::make_pair(w, h));
+        return settled();
+      };
+      r.push_back(size(777, 555));
+      r.push_back(size(1280, 960));
+      x_.run("xdotool key --window " + window + " alt+Return");
+      EXPECT_TRUE(waitFor([&] { return windowSize(x_, window) == std::make_pair(1920, 1080); }))
+          << "not full screen";
+      r.push_back(settled());
+      EXPECT_FALSE(showsExactly(r[0], flightPicture())) << "the helicopter never flew";
+      EXPECT_TRUE(samePixels(r[0], r[2])) << "the changes left a picture other than the whole one";
+      seen.push_back(std::move(r));
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    const char* steps[] = {"after the flight", "at 777 x 555", "back at 1280 x 960", "full screen"};
+    for (std::size_t i = 0; i < seen[0].size(); ++i) {
+      EXPECT_TRUE(samePixels(seen[0][i], seen[1][i])) << steps[i];
+    }
+  }
+}
+
+// Where the server has no shared memory to give (-extension MIT-SHM), SDL's window surface
+// shows the picture, exactly.
+TEST(WindowWithoutSharedMemory, SdlsSurfaceShowsThePicture) {
+  XvfbSession x({"-extension", "MIT-SHM"});
+  ASSERT_TRUE(x.started()) << "Xvfb does not start";
+  ASSERT_EQ(x.run("xdpyinfo -queryExtensions").find("MIT-SHM"), std::string::npos)
+      << "the server still has shared memory";
+  Child probe({kProbe, "fly"}, on(x), x.dir().file("out.txt"), x.dir().file("err.txt"), true);
+  const std::string window = x.windowOf(probe.pid());
+  ASSERT_FALSE(window.empty()) << readFile(x.dir().file("err.txt"));
+  EXPECT_TRUE(showsInTime(x, window, false, &probe));
+  EXPECT_EQ(countsOnce(probe, [](const Counts& n) { return n.shown > 0; }).kind, "surface");
 }
 
 // Whether the window shows `picture` in whole pixels, `across` x `down` window pixels a picture

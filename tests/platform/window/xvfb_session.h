@@ -81,7 +81,10 @@ inline Readback parseXwd(const std::string& bytes) {
 // The test's own Xvfb (support/xvfb.h) and what a window test does on it.
 class XvfbSession {
  public:
-  XvfbSession() : server_(dir_) { display_ = server_.display(); }
+  // `extra`: more of the server's options (-extension MIT-SHM: a server without shared memory).
+  explicit XvfbSession(const std::vector<std::string>& extra = {}) : server_(dir_, extra) {
+    display_ = server_.display();
+  }
 
   bool started() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
