@@ -40,10 +40,18 @@ std::optional<int16_t> roundToInt16(Real value) {
 // rounding instruction before SSE4.1, so nearbyint is a call into the maths library there,
 // while the conversion instruction rounds in the rounding mode: in this program always to
 // nearest, halves to even (the platform keeps it so). It flags no fault on such a value, only
-// the inexact flag after a fraction, which is none. Elsewhere nearbyint is an instruction.
+// the inexact flag after a fraction, which is none. In WebAssembly a conversion to an integer is
+// guarded by the engine (a conversion back and a comparison, after the rounding instruction),
+// while every sum rounds to nearest, halves to even: adding 1.5 x 2^23 leaves a value within
+// ±2^22 rounded to an integer in the low bits of the sum's mantissa. Elsewhere nearbyint is an
+// instruction.
 [[gnu::always_inline]] inline int16_t roundWithinInt16(float value) {
 #if TAVRO_INLINE_SINGLE_ROUNDING
   return static_cast<int16_t>(_mm_cvtss_si32(_mm_set_ss(value)));
+#elif defined(__wasm__)
+  constexpr float kIntegerInMantissa = 12582912.0f;  // 1.5 x 2^23: a unit in its last place is 1
+  constexpr uint32_t kItsBits = 0x4B400000u;
+  return static_cast<int16_t>(bitCast<uint32_t>(value + kIntegerInMantissa) - kItsBits);
 #else
   return static_cast<int16_t>(std::nearbyint(value));
 #endif
