@@ -102,6 +102,7 @@ bool GifRecorder::compare(const Frame& frame, Rectangle& r) {
 
 void GifRecorder::encode(const std::vector<uint8_t>& picture, Rectangle changed, unsigned delayCs) {
   if (!ok()) return;
+  writeLength();
   const Rectangle r = framesInFile_ == 0 ? Rectangle{0, 0, kScreenWidth, kScreenHeight} : changed;
   frameStart_ = static_cast<int64_t>(offset_);
   writing_ = 1;
@@ -127,10 +128,21 @@ void GifRecorder::encode(const std::vector<uint8_t>& picture, Rectangle changed,
   ++framesInFile_;
 }
 
+// A frame held longer gets its length written once, when the next frame or the end comes (or
+// the signal that ends the run), not at every frame period it lasts: a hovering flight holds
+// thousands of them.
 void GifRecorder::lengthen(unsigned delayCs) {
-  const std::array<uint8_t, 2> bytes = {static_cast<uint8_t>(delayCs),
-                                        static_cast<uint8_t>(delayCs >> 8)};
+  heldCs_ = delayCs;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // a signal handler sees the length first
+  lengthOwed_ = 1;
+}
+
+void GifRecorder::writeLength() {
+  if (lengthOwed_ == 0) return;
+  const std::array<uint8_t, 2> bytes = {static_cast<uint8_t>(heldCs_),
+                                        static_cast<uint8_t>(heldCs_ >> 8)};
   file_.patch(delayOffset_, bytes);
+  lengthOwed_ = 0;
 }
 
 void GifRecorder::frames(const VideoState& surface, uint64_t count) {
@@ -167,6 +179,7 @@ bool GifRecorder::finish(const VideoState* last) {
   if (last != nullptr && isFourColourMode(*last)) frames(*last, 1);
   finished_ = true;
   if (haveCurrent_ && !file_.seekable()) encode(current_, currentChanged_, currentCs_);
+  if (ok()) writeLength();
   if (gif_ != nullptr) {
     int error = 0;
     if (EGifCloseFile(gif_, &error) != GIF_OK) fail(gifError(error));
@@ -184,6 +197,10 @@ void GifRecorder::finishFromSignal() noexcept {
   // Cut off before its first image, a recording is no GIF that a reader takes: leave nothing.
   if (anyFrameWhole_ == 0) return file_.discardFromSignal();
   static constexpr uint8_t kTrailer[] = {0x3B};
+  if (lengthOwed_ != 0) {
+    const uint8_t length[] = {static_cast<uint8_t>(heldCs_), static_cast<uint8_t>(heldCs_ >> 8)};
+    file_.patchFromSignal(delayOffset_, length);
+  }
   file_.commitFromSignal(kTrailer, writing_ ? frameStart_ : -1);
 }
 

@@ -58,6 +58,7 @@ class GifRecorder {
   bool compare(const Frame& frame, Rectangle& r);
   void encode(const std::vector<uint8_t>& picture, Rectangle changed, unsigned delayCs);
   void lengthen(unsigned delayCs);
+  void writeLength();
   void fail(const std::string& why);
   static int output(GifFileType* gif, const uint8_t* bytes, int size);
 
@@ -74,8 +75,10 @@ class GifRecorder {
   Rectangle currentChanged_;      // where it differs from the picture before it
   std::vector<uint8_t> next_;     // the rows of the frame being compared
   bool haveCurrent_ = false;
-  unsigned currentCs_ = 0;    // its length so far
-  uint64_t delayOffset_ = 0;  // where its length is written in the file
+  unsigned currentCs_ = 0;             // its length so far
+  volatile uint64_t delayOffset_ = 0;  // where its length is written in the file
+  volatile unsigned heldCs_ = 0;       // the length it has grown to, not yet written there
+  volatile sig_atomic_t lengthOwed_ = 0;
   uint64_t framesInFile_ = 0;
 };
 

@@ -236,6 +236,20 @@ bool OutputFile::commit() {
   return true;
 }
 
+void OutputFile::patchFromSignal(uint64_t offset, std::span<const uint8_t> bytes) noexcept {
+  if (fd_ < 0 || !seekable_) return;
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  if (end < 0 || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::lseek(fd_, end, SEEK_SET);
+}
+
 void OutputFile::commitFromSignal(std::span<const uint8_t> tail, int64_t cutAt) noexcept {
   if (fd_ < 0) return;
   if (cutAt >= 0 && seekable_) {

@@ -44,6 +44,9 @@ class OutputFile {
 
   // For a signal handler on the way out: writes `tail` and puts the file in place, with
   // async-signal-safe calls only (write, close, rename). Nothing else may run on it afterwards.
+  // For a signal handler before commitFromSignal: writes `bytes` over what was written at
+  // `offset` (seekable files only) and goes back to the end, with async-signal-safe calls only.
+  void patchFromSignal(uint64_t offset, std::span<const uint8_t> bytes) noexcept;
   // With `cutAt` (seekable files only), what lies from that offset on is cut off first.
   void commitFromSignal(std::span<const uint8_t> tail, int64_t cutAt = -1) noexcept;
   // For a signal handler on the way out, when there is nothing worth keeping: closes the file and

@@ -93,6 +93,31 @@ TEST_F(LiveRecordingFiles, ASignalLeavesAWholeGifOfWhatWasRecorded) {
   }
 }
 
+// A picture that stands for many frames is one frame of their whole length, also when a signal
+// ends the run while it stands: the length is in the file before the file is put in place.
+TEST_F(LiveRecordingFiles, ASignalKeepsTheLengthOfAPictureThatStands) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal);
+    std::filesystem::remove(file("run.gif"));
+    const std::optional<int> status = statusOfChild([&] {
+      LiveRecording r(file("run.gif"));
+      r.at(20e6, picture(1));
+      r.at(40e6, picture(2));
+      for (int i = 3; i <= 40; ++i) r.at(20e6 * i, picture(2));
+      if (bySignal) raise(SIGTERM);
+      r.finish();
+      _exit(0);
+    });
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(bySignal ? endedBySignal(*status, SIGTERM) : exitedWith(*status, 0)) << *status;
+    const testing::Gif gif = testing::readGif(file("run.gif"));
+    ASSERT_TRUE(gif.read);
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.frames[0].delayCs, 2);
+    EXPECT_EQ(gif.frames[1].delayCs, 2 * 39);  // the frames of 40, 60, ... 800 ms
+  }
+}
+
 // Before its first frame a recording holds no picture: a GIF reader would refuse the file, so
 // neither the end of the run nor a signal leaves one, and no temporary file stays behind.
 TEST_F(LiveRecordingFiles, ARunEndedBeforeTheFirstFrameLeavesNothing) {
