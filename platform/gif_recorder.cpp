@@ -23,6 +23,11 @@ constexpr unsigned kFrameCs = static_cast<unsigned>(kGifFramePeriod.count() / 10
 constexpr unsigned kLongestCs = 65535;  // the delay field's 16 bits
 constexpr int kPixels = kScreenWidth * kScreenHeight;
 
+// A frame's length as its delay field holds it, low byte first.
+constexpr std::array<uint8_t, 2> lengthBytes(unsigned cs) {
+  return {static_cast<uint8_t>(cs), static_cast<uint8_t>(cs >> 8)};
+}
+
 }  // namespace
 
 GifRecorder::GifRecorder(const std::string& path, std::function<void()> beforeWaiting)
@@ -139,9 +144,7 @@ void GifRecorder::lengthen(unsigned delayCs) {
 
 void GifRecorder::writeLength() {
   if (lengthOwed_ == 0) return;
-  const std::array<uint8_t, 2> bytes = {static_cast<uint8_t>(heldCs_),
-                                        static_cast<uint8_t>(heldCs_ >> 8)};
-  file_.patch(delayOffset_, bytes);
+  file_.patch(delayOffset_, lengthBytes(heldCs_));
   lengthOwed_ = 0;
 }
 
@@ -197,10 +200,7 @@ void GifRecorder::finishFromSignal() noexcept {
   // Cut off before its first image, a recording is no GIF that a reader takes: leave nothing.
   if (anyFrameWhole_ == 0) return file_.discardFromSignal();
   static constexpr uint8_t kTrailer[] = {0x3B};
-  if (lengthOwed_ != 0) {
-    const uint8_t length[] = {static_cast<uint8_t>(heldCs_), static_cast<uint8_t>(heldCs_ >> 8)};
-    file_.patchFromSignal(delayOffset_, length);
-  }
+  if (lengthOwed_ != 0) file_.patchFromSignal(delayOffset_, lengthBytes(heldCs_));
   file_.commitFromSignal(kTrailer, writing_ ? frameStart_ : -1);
 }
 

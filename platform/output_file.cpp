@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/ending_signals.h"
+#include "platform/write_all.h"
 
 namespace tavro {
 namespace {
@@ -240,13 +241,7 @@ void OutputFile::patchFromSignal(uint64_t offset, std::span<const uint8_t> bytes
   if (fd_ < 0 || !seekable_) return;
   const off_t end = ::lseek(fd_, 0, SEEK_CUR);
   if (end < 0 || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  writeAll(fd_, bytes.data(), bytes.size());
   ::lseek(fd_, end, SEEK_SET);
 }
 
@@ -256,14 +251,7 @@ void OutputFile::commitFromSignal(std::span<const uint8_t> tail, int64_t cutAt) 
     ::ftruncate(fd_, static_cast<off_t>(cutAt));
     ::lseek(fd_, static_cast<off_t>(cutAt), SEEK_SET);
   }
-  size_t done = 0;
-  while (done < tail.size()) {
-    const ssize_t n = ::write(fd_, tail.data() + done, tail.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool complete = done == tail.size() && ::close(fd_) == 0;
+  const bool complete = writeAll(fd_, tail.data(), tail.size()) && ::close(fd_) == 0;
   fd_ = -1;
   handedOver_ = true;
   if (temporary_.empty()) return;

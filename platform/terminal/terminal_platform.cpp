@@ -16,7 +16,7 @@
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_restore.h"
 #include "platform/terminal/terminal_terminfo.h"
-#include "platform/terminal/write_all.h"
+#include "platform/write_all.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
