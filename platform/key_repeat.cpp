@@ -1,18 +1,15 @@
 #include "platform/key_repeat.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "platform/word_setting.h"
 
 namespace tavro {
 
 RepeatSettingChoice parseRepeatSetting(const char* value, const char* name) {
-  if (value == nullptr || *value == '\0' || std::strcmp(value, "pc") == 0) {
-    return {RepeatSetting::pc, {}};
-  }
-  if (std::strcmp(value, "host") == 0) return {RepeatSetting::host, {}};
-  return {std::nullopt, std::string(name) + "=" + value +
-                            ": use pc (the PC keyboard's repeat, the default) or host (the "
-                            "host's own repeat)"};
+  return chooseWord<RepeatSettingChoice>(
+      value, name, "pc", RepeatSetting::pc, "host", RepeatSetting::host,
+      ": use pc (the PC keyboard's repeat, the default) or host (the host's own repeat)");
 }
 
 void KeyRepeat::pressed(KeyPress key, std::chrono::nanoseconds now) {
