@@ -101,6 +101,20 @@ void PictureRenderer::placeBlocks() {
   };
   place(blockLeft_, blockRight_, blocksAcross_, frameWidth_);
   place(blockTop_, blockBottom_, blocksDown_, kScreenHeight);
+  // Blocks only grow from left to right and from top to bottom, so each is found by halving.
+  const auto look = [](std::vector<int>& after, std::vector<int>& from,
+                       const std::vector<int>& first, const std::vector<int>& end, int size) {
+    after.resize(static_cast<size_t>(size) + 1);
+    from.resize(static_cast<size_t>(size) + 1);
+    for (int at = 0; at <= size; ++at) {
+      after[static_cast<size_t>(at)] =
+          static_cast<int>(std::upper_bound(end.begin(), end.end(), at) - end.begin());
+      from[static_cast<size_t>(at)] =
+          static_cast<int>(std::lower_bound(first.begin(), first.end(), at) - first.begin());
+    }
+  };
+  look(columnsAfter_, columnsFrom_, blockLeft_, blockRight_, frameWidth_);
+  look(rowsAfter_, rowsFrom_, blockTop_, blockBottom_, kScreenHeight);
 }
 
 // The pixels of a line one pixel wide across block (bx, by): the shorter of its sides.
@@ -325,18 +339,11 @@ PictureCell PictureRenderer::mosaicCell(int x, int r) const {
 
 PictureRenderer::BlockRect PictureRenderer::recountBlocks(const Frame& f, const PixelRect& area,
                                                           bool all) {
-  // The blocks that hold a pixel of the changed rectangle; blocks only grow from left to right
-  // and from top to bottom, so the ends are found by halving.
-  const auto firstAfter = [](const std::vector<int>& ends, int at) {
-    return static_cast<int>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
-  };
-  const auto firstFrom = [](const std::vector<int>& starts, int at) {
-    return static_cast<int>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin());
-  };
-  const int bxFirst = firstAfter(blockRight_, area.left);
-  const int bxEnd = firstFrom(blockLeft_, area.right);
-  const int byFirst = firstAfter(blockBottom_, area.top);
-  const int byEnd = firstFrom(blockTop_, area.bottom);
+  // The blocks that hold a pixel of the changed rectangle.
+  const int bxFirst = columnsAfter_[static_cast<size_t>(area.left)];
+  const int bxEnd = columnsFrom_[static_cast<size_t>(area.right)];
+  const int byFirst = rowsAfter_[static_cast<size_t>(area.top)];
+  const int byEnd = rowsFrom_[static_cast<size_t>(area.bottom)];
   BlockRect moved;
   if (bxEnd <= bxFirst || byEnd <= byFirst) return moved;
   // Only the block rows that hold a changed row: the changed rows' spans walked beside them.

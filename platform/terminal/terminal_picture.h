@@ -124,11 +124,18 @@ class PictureRenderer {
   int blocksDown_ = 0;
   CellSplit split_;
   int frameWidth_ = kScreenWidth;
-  std::vector<Counts> counts_;       // per block of the picture, reduced layouts only
-  std::vector<int> blockLeft_;       // per block column: its first pixel column
-  std::vector<int> blockRight_;      // and the one after its last
-  std::vector<int> blockTop_;        // per block row: its first pixel row
-  std::vector<int> blockBottom_;     // and the one after its last
+  std::vector<Counts> counts_;    // per block of the picture, reduced layouts only
+  std::vector<int> blockLeft_;    // per block column: its first pixel column
+  std::vector<int> blockRight_;   // and the one after its last
+  std::vector<int> blockTop_;     // per block row: its first pixel row
+  std::vector<int> blockBottom_;  // and the one after its last
+  // Per pixel column 0..width: the first block column that ends after it, and the first that
+  // begins at it or after; the same per pixel row 0..200. The blocks that a rectangle of pixels
+  // reaches, looked up.
+  std::vector<int> columnsAfter_;
+  std::vector<int> columnsFrom_;
+  std::vector<int> rowsAfter_;
+  std::vector<int> rowsFrom_;
   std::vector<PictureCell> worked_;  // a cell row as worked out, before it is taken
   std::vector<CellSpan> redone_;
 
