@@ -233,19 +233,22 @@ bool PictureRenderer::render(const Frame& f, const PictureLayout& layout,
   }
   const bool fullSize = layout.halfBlocks() && layout.width == kScreenWidth &&
                         layout.height == kScreenHeight && f.width == kScreenWidth;
-  worked_.resize(static_cast<size_t>(layout.width));
+  if (all) worked_.resize(static_cast<size_t>(layout.width));
   const bool cellChanged = fullSize ? renderFullSize(f, changed, area, all, cells)
                                     : renderReduced(f, changed, area, all, cells);
   return cellChanged || all;
 }
 
-// The worked cells of `span` into the picture's row; only the cells that differ count as redone,
-// so that a change of pixels that leaves the cells as they were redoes none.
-bool PictureRenderer::takeChanged(int r, CellSpan span, PictureCell* row, bool all) {
+// Only the cells that differ count as redone, so that a change of pixels that leaves the cells as
+// they were redoes none.
+template <typename CellAt>
+bool PictureRenderer::takeChanged(int r, CellSpan span, std::vector<PictureCell>& cells, bool all,
+                                  CellAt cellAt) {
+  PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
   int first = span.end;
   int end = span.first;
   for (int x = span.first; x < span.end; ++x) {
-    const PictureCell& cell = worked_[static_cast<size_t>(x)];
+    const PictureCell cell = cellAt(x);
     if (!all && row[x] == cell) continue;
     row[x] = cell;
     first = std::min(first, x);
@@ -265,10 +268,9 @@ bool PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
   for (int r = 0; r < layout_.cellRows(); ++r) {
     const int y = 2 * r;
     if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
-    for (int x = span.first; x < span.end; ++x) {
-      worked_[static_cast<size_t>(x)] = PictureCell{f.at(x, y), f.at(x, y + 1)};
-    }
-    any |= takeChanged(r, span, &cells[static_cast<size_t>(r * layout_.width)], all);
+    any |= takeChanged(r, span, cells, all, [&](int x) {
+      return PictureCell{f.at(x, y), f.at(x, y + 1)};
+    });
   }
   return any;
 }
@@ -309,9 +311,14 @@ bool PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed,
       span = reached;
     }
     if (span.empty()) continue;
+    if (!showsText_) {
+      any |= takeChanged(r, span, cells, all, [&](int x) { return mosaicCell(x, r); });
+      continue;
+    }
+    // The text laid over the row's cells first, then the cells taken.
     for (int x = span.first; x < span.end; ++x) worked_[static_cast<size_t>(x)] = mosaicCell(x, r);
-    if (showsText_) showText(r, worked_.data(), span);
-    any |= takeChanged(r, span, &cells[static_cast<size_t>(r * layout_.width)], all);
+    showText(r, worked_.data(), span);
+    any |= takeChanged(r, span, cells, all, [&](int x) { return worked_[static_cast<size_t>(x)]; });
   }
   return any;
 }

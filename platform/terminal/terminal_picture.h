@@ -111,8 +111,10 @@ class PictureRenderer {
   // Whether cell row `r` shows a changed text row.
   bool textReaches(int r, const TextRows& textChanged) const;
   void countBlocks(const Frame& f, int by, int bxFirst, int bxEnd, BlockRect& moved);
-  // Takes the cells of `span` in `row` from `worked` where they differ; false where none did.
-  bool takeChanged(int r, CellSpan span, PictureCell* row, bool all);
+  // Takes the cells of `span` of cell row `r`, `cellAt(x)` each, where they differ from those in
+  // `cells` (all of them when `all`); false where none did.
+  template <typename CellAt>
+  bool takeChanged(int r, CellSpan span, std::vector<PictureCell>& cells, bool all, CellAt cellAt);
   uint8_t blockColour(int bx, int by) const;
   PictureCell mosaicCell(int x, int r) const;
   int strokeLeast(int bx, int by) const;
@@ -136,7 +138,7 @@ class PictureRenderer {
   std::vector<int> columnsFrom_;
   std::vector<int> rowsAfter_;
   std::vector<int> rowsFrom_;
-  std::vector<PictureCell> worked_;  // a cell row as worked out, before it is taken
+  std::vector<PictureCell> worked_;  // a cell row with its text, before it is taken
   std::vector<CellSpan> redone_;
 
   GlyphLookup glyphs_;
