@@ -113,6 +113,8 @@ class PacedPlatform : public Platform {
   virtual void endRun() {}
 
   void refresh();
+  // At the moment of a refresh whose wait a key cut short: its picture, as that write left it.
+  void showHeld();
   void recordFrame();
 
   const GlyphSet& glyphs_;
@@ -124,6 +126,9 @@ class PacedPlatform : public Platform {
   const VideoState* video_ = nullptr;
   FrameMaker frames_;
   bool taken_ = false;
+  // The picture of a refresh still to come, while the program has gone on to take a key.
+  VideoState held_;
+  bool pictureHeld_ = false;
   LiveRecording* recording_ = nullptr;
   KeyLog keyLog_;
   KeysOut* keysOut_ = nullptr;
