@@ -128,8 +128,8 @@ Flight fly(const std::vector<nanoseconds>& arrivals, bool wakes, int passes, boo
 std::vector<nanoseconds> spreadKeys(int count) {
   std::vector<nanoseconds> out;
   for (int i = 0; i < count; ++i) {
-    out.push_back(nanoseconds(3'000'000'000) + nanoseconds(100'000'000) +
-                  kRefreshPeriod * 3 * i + nanoseconds(1'700'000) * i);
+    out.push_back(nanoseconds(3'000'000'000) + nanoseconds(100'000'000) + kRefreshPeriod * 3 * i +
+                  nanoseconds(1'700'000) * i);
   }
   return out;
 }
