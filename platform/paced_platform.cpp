@@ -80,6 +80,7 @@ void PacedPlatform::refresh() {
   if (pacer_.wokeEarly()) {
     // The program goes on now, but this picture belongs to the refresh's moment.
     held_ = *video_;
+    heldPolls_ = polls_;
     pictureHeld_ = true;
     return;
   }
@@ -93,7 +94,9 @@ void PacedPlatform::showHeld() {
   pictureHeld_ = false;
   if (!taken_) return;
   const FpEnvironmentKept kept;
+  showingHeld_ = true;
   showPicture(held_);
+  showingHeld_ = false;
 }
 
 void PacedPlatform::recordFrame() {

@@ -87,8 +87,9 @@ class PacedPlatform : public Platform {
   // paused), at its own pace from now, without racing to catch up.
   void repace(PaceSetting pace) { pacer_.repace(pace); }
   void resumePace() { pacer_.resumeNow(); }
-  // Polls of the keyboard so far, the one being made included.
-  uint64_t polls() const { return polls_; }
+  // Polls of the keyboard so far, the one being made included; while a held picture is shown,
+  // as they stood when it was left.
+  uint64_t polls() const { return showingHeld_ ? heldPolls_ : polls_; }
   // Whether anybody can see the display (a window minimised or covered cannot be): while
   // nobody can, the program flies on but the pacer wakes only ten times a second.
   void displaySeen(bool seen) { pacer_.seen(seen); }
@@ -128,7 +129,9 @@ class PacedPlatform : public Platform {
   bool taken_ = false;
   // The picture of a refresh still to come, while the program has gone on to take a key.
   VideoState held_;
+  uint64_t heldPolls_ = 0;
   bool pictureHeld_ = false;
+  bool showingHeld_ = false;
   LiveRecording* recording_ = nullptr;
   KeyLog keyLog_;
   KeysOut* keysOut_ = nullptr;

@@ -2,7 +2,8 @@
 // once, at the poll and emulated moment where it would have taken it had the wait lasted, and
 // the refresh's picture is held and shown at its own moment. On a fake clock whose input
 // arrives at chosen times, the same flight with and without waking early: the same keys at the
-// same polls, the same pictures at the same moments, each shown no earlier than its moment.
+// same polls, the same pictures at the same moments (with the polls as they stood), each shown no
+// earlier than its moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ struct Shown {
   nanoseconds moment;  // the refresh's emulated moment
   nanoseconds at;      // the clock's time, from the pacer's start
   uint16_t pass;       // the pass whose picture it is
-  friend bool operator==(const Shown&, const Shown&) = default;
+  uint64_t polls;      // as the backend sees them while it shows the picture
 };
 
 struct Taken {
@@ -84,7 +85,7 @@ class TimedBackend final : public PacedPlatform {
   void giveDisplayBack() override {}
   void showPicture(const VideoState& video) override {
     shown.push_back({refreshMoment(), clock_.now() - clock_.start(),
-                     static_cast<uint16_t>(video.pixels[0] | video.pixels[1] << 8)});
+                     static_cast<uint16_t>(video.pixels[0] | video.pixels[1] << 8), polls()});
   }
   void showText(std::string_view) override {}
   void readInput() override {
@@ -151,7 +152,7 @@ TEST(HeldRefresh, WakingForAKeyKeepsTheEmulatedTimeline) {
   EXPECT_TRUE(woken.shown.size() > 150 &&
               std::equal(woken.shown.begin(), woken.shown.end(), waited.shown.begin(),
                          [](const Shown& a, const Shown& b) {
-                           return a.moment == b.moment && a.pass == b.pass;
+                           return a.moment == b.moment && a.pass == b.pass && a.polls == b.polls;
                          }));
   for (const Flight* f : {&waited, &woken}) {
     for (const Shown& s : f->shown) EXPECT_GT(s.at + kShortestSleep, s.moment) << s.moment.count();
@@ -184,6 +185,7 @@ TEST(HeldRefresh, InputAtEveryWaitCutsAtMostOneWaitARefresh) {
   for (std::size_t i = 0; i < flooded.shown.size(); ++i) {
     EXPECT_EQ(flooded.shown[i].moment, steady.shown[i].moment) << i;
     EXPECT_EQ(flooded.shown[i].pass, steady.shown[i].pass) << i;
+    EXPECT_EQ(flooded.shown[i].polls, steady.shown[i].polls) << i;
     EXPECT_GT(flooded.shown[i].at + kShortestSleep, flooded.shown[i].moment) << i;
   }
   // One wait a refresh ends early, and the wait for a held refresh's moment never does.
