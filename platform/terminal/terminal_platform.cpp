@@ -47,12 +47,14 @@ struct TerminalPlatform::Curses {
 
 bool TerminalPlatform::InputClock::sleepUnlessInput(std::chrono::nanoseconds duration) {
   owner_.inputQuiet_ = false;
-  // Before the terminal is taken, keys are not read: whatever waits would end every wait.
-  if (!owner_.curses_) {
+  // Before the terminal is taken, keys are not read: whatever waits would end every wait. Once
+  // the terminal has hung up (a program that ignores SIGHUP flies on), nothing more comes.
+  if (!owner_.curses_ || hungUp_) {
     sleepFor(duration);
     return false;
   }
   if (duration.count() <= 0) return false;
+  const std::chrono::nanoseconds start = now();
   const timespec t{static_cast<time_t>(duration.count() / 1'000'000'000),
                    static_cast<long>(duration.count() % 1'000'000'000)};
   pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -60,7 +62,11 @@ bool TerminalPlatform::InputClock::sleepUnlessInput(std::chrono::nanoseconds dur
   // A signal cuts the wait short as it cuts a sleep: a resize is taken in at the picture.
   if (ready < 0) return false;
   owner_.inputQuiet_ = ready == 0;
-  // Input, or the terminal hung up: either is read at the next poll.
+  if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    hungUp_ = true;
+    sleepFor(duration - (now() - start));
+    return false;
+  }
   return ready > 0;
 }
 

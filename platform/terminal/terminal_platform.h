@@ -54,6 +54,7 @@ class TerminalPlatform final : public PacedPlatform {
 
    private:
     TerminalPlatform& owner_;
+    bool hungUp_ = false;
   };
 
   void takeDisplay() override { takeTerminal(); }
