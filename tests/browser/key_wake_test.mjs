@@ -5,20 +5,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { siteAndBrowser, waitForState } from "./harness.mjs";
+import { keepModule, siteAndBrowser, waitForState } from "./harness.mjs";
 
 const site = siteAndBrowser();
-
-// The program's own object, kept when the page makes it: its key queue is emptied, one key a
-// poll, by the program's reads.
-const keepModule = () => {
-  let make;
-  Object.defineProperty(window, "createTavro", {
-    configurable: true,
-    get: () => make,
-    set: (f) => { make = (m) => { window.tavroModule = m; return f(m); }; },
-  });
-};
 
 test("a key is taken before the next picture is drawn", async () => {
   const context = await site.browser.newContext();

@@ -659,5 +659,34 @@ TEST(WindowStart, OneLineNamesTheDisplaysTried) {
   }
 }
 
+// A key pressed while the program waits for the next refresh is taken then, not at that
+// refresh: pressed right after a refresh was shown, the report that first counts it counts no
+// refresh more. Were it read only after the next refresh, that refresh would always come first.
+TEST_F(WindowUnderXvfb, AKeyIsTakenBeforeTheNextRefresh) {
+  Child probe({kProbe, "fly"}, on(x_), x_.dir().file("out.txt"), x_.dir().file("err.txt"), true);
+  const std::string window = x_.windowOf(probe.pid());
+  ASSERT_FALSE(window.empty()) << err();
+  ASSERT_TRUE(showsInTime(x_, window, false, &probe));
+  x_.run("xdotool windowfocus --sync " + window);
+  // One xdotool for all the keys: starting one takes longer than a refresh.
+  FILE* typist = popen(("DISPLAY=" + x_.display() + " xdotool - 2>/dev/null").c_str(), "w");
+  ASSERT_NE(typist, nullptr);
+  constexpr int kKeys = 10;
+  int beforeTheRefresh = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const Counts before = lastCounts(probe);
+    const Counts woken =
+        countsOnce(probe, [&](const Counts& n) { return n.refreshes > before.refreshes; });
+    std::fputs("key p\n", typist);
+    std::fflush(typist);
+    const Counts taken = countsOnce(probe, [&](const Counts& n) { return n.keys > woken.keys; });
+    ASSERT_GT(taken.keys, woken.keys) << i;
+    if (taken.refreshes == woken.refreshes) ++beforeTheRefresh;
+  }
+  pclose(typist);
+  // A busy machine may hold the test itself back for a refresh now and then.
+  EXPECT_GE(beforeTheRefresh, kKeys - 2);
+}
+
 }  // namespace
 }  // namespace tavro::testing
