@@ -85,8 +85,15 @@ class PacedPlatform : public Platform {
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
   // The run goes on at another pace (see Pacer::repace); or, after the host held it still (a page
   // paused), at its own pace from now, without racing to catch up.
-  void repace(PaceSetting pace) { pacer_.repace(pace); }
-  void resumePace() { pacer_.resumeNow(); }
+  // A picture held for a refresh still to come is dropped: the run shows what stands now.
+  void repace(PaceSetting pace) {
+    pictureHeld_ = false;
+    pacer_.repace(pace);
+  }
+  void resumePace() {
+    pictureHeld_ = false;
+    pacer_.resumeNow();
+  }
   // Polls of the keyboard so far, the one being made included; while a held picture is shown,
   // as they stood when it was left.
   uint64_t polls() const { return showingHeld_ ? heldPolls_ : polls_; }

@@ -76,6 +76,7 @@ Pacer::Pacer(Clock& clock, PaceSetting setting)
       refreshes_(static_cast<double>(kRefreshPeriod.count())) {}
 
 void Pacer::resumeNow() {
+  holding_ = false;  // its moment lies in the time the host held the run
   origin_ = clock_.now() - std::chrono::nanoseconds(static_cast<int64_t>(emulated_.ns()));
 }
 

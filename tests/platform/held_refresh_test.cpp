@@ -77,6 +77,7 @@ class TimedBackend final : public PacedPlatform {
   explicit TimedBackend(InputClock* clock)
       : PacedPlatform(glyphs_, PaceSetting{}, std::unique_ptr<Clock>(clock)), clock_(*clock) {}
 
+  using PacedPlatform::resumePace;
   std::vector<Shown> shown;
   std::vector<Taken> taken;
 
@@ -191,6 +192,41 @@ TEST(HeldRefresh, InputAtEveryWaitCutsAtMostOneWaitARefresh) {
   // One wait a refresh ends early, and the wait for a held refresh's moment never does.
   EXPECT_EQ(flooded.earlyWakes, static_cast<long>(steady.shown.size()));
   EXPECT_EQ(flooded.sleeps, 2 * static_cast<long>(steady.shown.size()) - 1);
+}
+
+// The host held the run still (a page paused for Share, showing the picture as it stands) while
+// a picture was held: the run goes on from now, and the held picture, older than the one the
+// host showed, is not shown after it.
+TEST(HeldRefresh, AHeldPictureIsDroppedWhenTheRunIsHeldStill) {
+  auto* clock = new InputClock(spreadKeys(1), true);
+  TimedBackend b(clock);
+  VideoState video;
+  b.attach(video);
+  b.switchMode(adapter::kGraphics320);
+  video.adapterMode = adapter::kGraphics320;
+  int heldPass = -1;
+  std::size_t shownAtResume = 0;
+  for (int pass = 0; pass < 2000; ++pass) {
+    video.pixels[0] = static_cast<uint8_t>(pass);
+    video.pixels[1] = static_cast<uint8_t>(pass >> 8);
+    b.surfaceWritten(310);
+    b.surfaceWritten(310);
+    b.takeKey();
+    if (heldPass < 0 && clock->earlyWakes == 1) {
+      heldPass = pass;
+      shownAtResume = b.shown.size();
+      clock->sleepFor(std::chrono::seconds(2));  // the person thinks
+      b.resumePace();
+    }
+  }
+  ASSERT_GE(heldPass, 0);
+  ASSERT_GT(b.shown.size(), shownAtResume + 50);
+  for (std::size_t i = shownAtResume; i < b.shown.size(); ++i) {
+    EXPECT_GT(b.shown[i].pass, heldPass) << i;
+    if (i > shownAtResume) {
+      EXPECT_GT(b.shown[i].moment, b.shown[i - 1].moment) << i;
+    }
+  }
 }
 
 }  // namespace
