@@ -18,12 +18,12 @@ void HeadlessPlatform::switchMode(uint8_t adapterMode) {
   }
 }
 
-void HeadlessPlatform::surfaceWritten(std::size_t bytes) {
+void HeadlessPlatform::written(std::size_t bytes) {
   bytesWritten_ += bytes;
   if (options_.onWritten && surface_) options_.onWritten(bytes, *surface_);
 }
 
-std::optional<KeyPress> HeadlessPlatform::takeKey() {
+std::optional<KeyPress> HeadlessPlatform::polled() {
   const uint64_t pass = ++passes_;
   if (options_.onPolled && surface_) options_.onPolled(*surface_);
   keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
