@@ -35,11 +35,13 @@ void FrameMaker::changeRow(int y, const uint8_t* now) {
   const int perByte = wide ? kWidePixelsPerByte : kPixelsPerByte;
   const int bitsPerPixel = wide ? 1 : 2;
   uint8_t* before = packed_.data() + static_cast<std::ptrdiff_t>(y) * kBytesPerRow;
-  // Where in the row the indices differ, to the pixel.
+  // Bytes [first, last] are unpacked again: all of them in a whole frame, else those from the
+  // first that differs to the last (the others' pixels are as they were).
+  int first = 0;
+  int last = kBytesPerRow - 1;
   if (!frame_.whole) {
-    int first = 0;
+    // Where in the row the indices differ, to the pixel.
     while (before[first] == now[first]) ++first;
-    int last = kBytesPerRow - 1;
     while (before[last] == now[last]) --last;
     const auto firstBits = static_cast<uint8_t>(before[first] ^ now[first]);
     const auto lastBits = static_cast<uint8_t>(before[last] ^ now[last]);
@@ -52,9 +54,9 @@ void FrameMaker::changeRow(int y, const uint8_t* now) {
       r = {std::min(r.left, left), r.top, std::max(r.right, right), y + 1};
     }
   }
-  std::memcpy(before, now, kBytesPerRow);
-  uint8_t* out = indices_.data() + static_cast<std::ptrdiff_t>(y) * frame_.width;
-  for (int i = 0; i < kBytesPerRow; ++i, out += perByte) {
+  std::memcpy(before + first, now + first, static_cast<std::size_t>(last + 1 - first));
+  uint8_t* out = indices_.data() + static_cast<std::ptrdiff_t>(y) * frame_.width + first * perByte;
+  for (int i = first; i <= last; ++i, out += perByte) {
     if (wide) {
       std::memcpy(out, kUnpacking.two[now[i]].data(), kWidePixelsPerByte);
     } else {

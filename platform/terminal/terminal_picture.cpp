@@ -58,9 +58,21 @@ PictureLayout layoutCells(int columns, int rows, CellSymbols symbols, int cellWi
   return l;
 }
 
-void PictureRenderer::countBlocks(const Frame& f, int by, int bxFirst, int bxEnd) {
-  const int y0 = by * kScreenHeight / blocksDown_;
-  const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
+void PictureRenderer::BlockRect::add(int bx, int by) {
+  if (empty()) {
+    *this = {bx, by, bx + 1, by + 1};
+    return;
+  }
+  left = std::min(left, bx);
+  top = std::min(top, by);
+  right = std::max(right, bx + 1);
+  bottom = std::max(bottom, by + 1);
+}
+
+void PictureRenderer::countBlocks(const Frame& f, int by, int bxFirst, int bxEnd,
+                                  BlockRect& moved) {
+  const int y0 = blockTop_[static_cast<size_t>(by)];
+  const int y1 = blockBottom_[static_cast<size_t>(by)];
   for (int bx = bxFirst; bx < bxEnd; ++bx) {
     const int x0 = blockLeft_[static_cast<size_t>(bx)];
     const int x1 = blockRight_[static_cast<size_t>(bx)];
@@ -68,26 +80,47 @@ void PictureRenderer::countBlocks(const Frame& f, int by, int bxFirst, int bxEnd
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) ++c[f.at(x, y)];
     }
-    counts_[static_cast<size_t>(by * blocksAcross_ + bx)] = c;
+    Counts& kept = counts_[static_cast<size_t>(by * blocksAcross_ + bx)];
+    if (kept == c) continue;
+    kept = c;
+    moved.add(bx, by);
   }
 }
 
+// Each block's pixels, once a layout: blocks [k * size / n, (k + 1) * size / n), at least one
+// pixel (blocks narrower than a pixel share it).
 void PictureRenderer::placeBlocks() {
-  blockLeft_.resize(static_cast<size_t>(blocksAcross_));
-  blockRight_.resize(static_cast<size_t>(blocksAcross_));
-  for (int bx = 0; bx < blocksAcross_; ++bx) {
-    const int x0 = bx * frameWidth_ / blocksAcross_;
-    blockLeft_[static_cast<size_t>(bx)] = x0;
-    blockRight_[static_cast<size_t>(bx)] = std::max((bx + 1) * frameWidth_ / blocksAcross_, x0 + 1);
-  }
+  const auto place = [](std::vector<int>& first, std::vector<int>& end, int n, int size) {
+    first.resize(static_cast<size_t>(n));
+    end.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      const int start = k * size / n;
+      first[static_cast<size_t>(k)] = start;
+      end[static_cast<size_t>(k)] = std::max((k + 1) * size / n, start + 1);
+    }
+  };
+  place(blockLeft_, blockRight_, blocksAcross_, frameWidth_);
+  place(blockTop_, blockBottom_, blocksDown_, kScreenHeight);
+  // Blocks only grow from left to right and from top to bottom, so each is found by halving.
+  const auto look = [](std::vector<int>& after, std::vector<int>& from,
+                       const std::vector<int>& first, const std::vector<int>& end, int size) {
+    after.resize(static_cast<size_t>(size) + 1);
+    from.resize(static_cast<size_t>(size) + 1);
+    for (int at = 0; at <= size; ++at) {
+      after[static_cast<size_t>(at)] =
+          static_cast<int>(std::upper_bound(end.begin(), end.end(), at) - end.begin());
+      from[static_cast<size_t>(at)] =
+          static_cast<int>(std::lower_bound(first.begin(), first.end(), at) - first.begin());
+    }
+  };
+  look(columnsAfter_, columnsFrom_, blockLeft_, blockRight_, frameWidth_);
+  look(rowsAfter_, rowsFrom_, blockTop_, blockBottom_, kScreenHeight);
 }
 
 // The pixels of a line one pixel wide across block (bx, by): the shorter of its sides.
 int PictureRenderer::strokeLeast(int bx, int by) const {
-  const auto side = [](int k, int n, int size) {
-    return std::max((k + 1) * size / n - k * size / n, 1);
-  };
-  return std::min(side(bx, blocksAcross_, frameWidth_), side(by, blocksDown_, kScreenHeight));
+  return std::min(blockRight_[static_cast<size_t>(bx)] - blockLeft_[static_cast<size_t>(bx)],
+                  blockBottom_[static_cast<size_t>(by)] - blockTop_[static_cast<size_t>(by)]);
 }
 
 uint8_t PictureRenderer::blockColour(int bx, int by) const {
@@ -200,60 +233,94 @@ bool PictureRenderer::render(const Frame& f, const PictureLayout& layout,
   }
   const bool fullSize = layout.halfBlocks() && layout.width == kScreenWidth &&
                         layout.height == kScreenHeight && f.width == kScreenWidth;
-  if (fullSize) {
-    renderFullSize(f, changed, area, cells);
-  } else {
-    renderReduced(f, changed, area, all, cells);
+  if (all) worked_.resize(static_cast<size_t>(layout.width));
+  const bool cellChanged = fullSize ? renderFullSize(f, changed, area, all, cells)
+                                    : renderReduced(f, changed, area, all, cells);
+  return cellChanged || all;
+}
+
+// Only the cells that differ count as redone, so that a change of pixels that leaves the cells as
+// they were redoes none.
+template <typename CellAt>
+bool PictureRenderer::takeChanged(int r, CellSpan span, std::vector<PictureCell>& cells, bool all,
+                                  CellAt cellAt) {
+  PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
+  int first = span.end;
+  int end = span.first;
+  for (int x = span.first; x < span.end; ++x) {
+    const PictureCell cell = cellAt(x);
+    if (!all && row[x] == cell) continue;
+    row[x] = cell;
+    first = std::min(first, x);
+    end = x + 1;
   }
+  if (end <= first) return false;
+  redone_[static_cast<size_t>(r)] = CellSpan{first, end};
   return true;
 }
 
 // Every pixel its own: the cell's two pixels as they are.
-void PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
-                                     const PixelRect& area, std::vector<PictureCell>& cells) {
+bool PictureRenderer::renderFullSize(const Frame& f, const ChangedRows& changed,
+                                     const PixelRect& area, bool all,
+                                     std::vector<PictureCell>& cells) {
   const CellSpan span{area.left, area.right};
+  bool any = false;
   for (int r = 0; r < layout_.cellRows(); ++r) {
     const int y = 2 * r;
     if (!changed[static_cast<size_t>(y)] && !changed[static_cast<size_t>(y + 1)]) continue;
-    redone_[static_cast<size_t>(r)] = span;
-    PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
-    for (int x = span.first; x < span.end; ++x) {
-      row[x] = PictureCell{f.at(x, y), f.at(x, y + 1)};
-    }
+    any |= takeChanged(r, span, cells, all, [&](int x) {
+      return PictureCell{f.at(x, y), f.at(x, y + 1)};
+    });
   }
+  return any;
 }
 
-// Counts the blocks that changed, then works out the cells that those counts reach (a block's
-// colour depends on the blocks around it); a changed text row has all its cells worked out.
-void PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed,
+// Counts the blocks that changed, then works out the cells that the counts that changed reach (a
+// block's colour depends on the blocks around it); a changed text row has all its cells worked
+// out. Pixels that moved within their blocks change no count and no cell.
+bool PictureRenderer::renderReduced(const Frame& f, const ChangedRows& changed,
                                     const PixelRect& area, bool all,
                                     std::vector<PictureCell>& cells) {
-  split_ = cellSplit(layout_.symbols);
-  frameWidth_ = f.width;
-  blocksAcross_ = layout_.width * split_.across;
-  blocksDown_ = layout_.cellRows() * split_.down;
   if (all) {
+    split_ = cellSplit(layout_.symbols);
+    frameWidth_ = f.width;
+    blocksAcross_ = layout_.width * split_.across;
+    blocksDown_ = layout_.cellRows() * split_.down;
     counts_.assign(static_cast<size_t>(blocksAcross_) * static_cast<size_t>(blocksDown_), {});
     placeBlocks();
     placeOnTextGrid(f);
   }
-  const CellSpan reached = recountBlocks(f, changed, area);
+  const BlockRect moved = recountBlocks(f, area, all);
   const TextRows textChanged = recogniseChangedText(f, changed);
+  // The cells with a block in the moved blocks or beside them.
+  CellSpan reached;
+  int rowsFirst = 0;
+  int rowsEnd = 0;
+  if (!moved.empty()) {
+    reached = {std::max(moved.left - 1, 0) / split_.across,
+               (std::min(moved.right + 1, blocksAcross_) - 1) / split_.across + 1};
+    rowsFirst = std::max(moved.top - 1, 0) / split_.down;
+    rowsEnd = (std::min(moved.bottom + 1, blocksDown_) - 1) / split_.down + 1;
+  }
+  bool any = false;
   for (int r = 0; r < layout_.cellRows(); ++r) {
     CellSpan span;
     if (textReaches(r, textChanged)) {
       span = CellSpan{0, layout_.width};
-    } else {
-      for (int k = 0; k < split_.down && span.empty(); ++k) {
-        if (countsReach(r * split_.down + k)) span = reached;
-      }
+    } else if (r >= rowsFirst && r < rowsEnd) {
+      span = reached;
     }
     if (span.empty()) continue;
-    redone_[static_cast<size_t>(r)] = span;
-    PictureCell* row = &cells[static_cast<size_t>(r * layout_.width)];
-    for (int x = span.first; x < span.end; ++x) row[x] = mosaicCell(x, r);
-    if (showsText_) showText(r, row, span);
+    if (!showsText_) {
+      any |= takeChanged(r, span, cells, all, [&](int x) { return mosaicCell(x, r); });
+      continue;
+    }
+    // The text laid over the row's cells first, then the cells taken.
+    for (int x = span.first; x < span.end; ++x) worked_[static_cast<size_t>(x)] = mosaicCell(x, r);
+    showText(r, worked_.data(), span);
+    any |= takeChanged(r, span, cells, all, [&](int x) { return worked_[static_cast<size_t>(x)]; });
   }
+  return any;
 }
 
 PictureCell PictureRenderer::mosaicCell(int x, int r) const {
@@ -277,32 +344,29 @@ PictureCell PictureRenderer::mosaicCell(int x, int r) const {
   return PictureCell{m.ink, m.paper, 0, m.pattern};
 }
 
-CellSpan PictureRenderer::recountBlocks(const Frame& f, const ChangedRows& changed,
-                                        const PixelRect& area) {
-  blockRowsRecounted_.assign(static_cast<size_t>(blocksDown_), 0);
-  // The block columns that hold a pixel of the changed columns; the columns of blocks only
-  // grow from left to right, so both ends are found by halving.
-  const auto bxFirst = static_cast<int>(
-      std::upper_bound(blockRight_.begin(), blockRight_.end(), area.left) - blockRight_.begin());
-  const auto bxEnd = static_cast<int>(
-      std::lower_bound(blockLeft_.begin(), blockLeft_.end(), area.right) - blockLeft_.begin());
-  if (bxEnd <= bxFirst) return CellSpan{};
-  bool any = false;
-  for (int by = 0; by < blocksDown_; ++by) {
-    const int y0 = by * kScreenHeight / blocksDown_;
-    const int y1 = std::max((by + 1) * kScreenHeight / blocksDown_, y0 + 1);
-    bool dirty = false;
-    for (int y = y0; y < y1 && !dirty; ++y) dirty = changed[static_cast<size_t>(y)];
-    if (!dirty) continue;
-    countBlocks(f, by, bxFirst, bxEnd);
-    blockRowsRecounted_[static_cast<size_t>(by)] = 1;
-    any = true;
+PictureRenderer::BlockRect PictureRenderer::recountBlocks(const Frame& f, const PixelRect& area,
+                                                          bool all) {
+  // The blocks that hold a pixel of the changed rectangle.
+  const int bxFirst = columnsAfter_[static_cast<size_t>(area.left)];
+  const int bxEnd = columnsFrom_[static_cast<size_t>(area.right)];
+  const int byFirst = rowsAfter_[static_cast<size_t>(area.top)];
+  const int byEnd = rowsFrom_[static_cast<size_t>(area.bottom)];
+  BlockRect moved;
+  if (bxEnd <= bxFirst || byEnd <= byFirst) return moved;
+  // Only the block rows that hold a changed row: the changed rows' spans walked beside them.
+  const std::vector<RowSpan>& rows = f.changedRows;
+  std::size_t span = 0;
+  for (int by = byFirst; by < byEnd; ++by) {
+    if (!all) {
+      const int top = blockTop_[static_cast<size_t>(by)];
+      while (span < rows.size() && rows[span].end <= top) ++span;
+      if (span == rows.size()) break;
+      if (rows[span].first >= blockBottom_[static_cast<size_t>(by)]) continue;
+    }
+    countBlocks(f, by, bxFirst, bxEnd, moved);
   }
-  if (!any) return CellSpan{};
-  // A block's colour looks at the blocks beside it: one block column more on each side.
-  const int first = std::max(bxFirst - 1, 0) / split_.across;
-  const int end = (std::min(bxEnd + 1, blocksAcross_) - 1) / split_.across + 1;
-  return CellSpan{first, end};
+  if (all) moved = {0, 0, blocksAcross_, blocksDown_};
+  return moved;
 }
 
 // The text rows that changed: their cells recognised again, and every cell row of theirs to be
@@ -320,13 +384,6 @@ PictureRenderer::TextRows PictureRenderer::recogniseChangedText(const Frame& f,
     }
   }
   return textChanged;
-}
-
-bool PictureRenderer::countsReach(int by) const {
-  for (int y = std::max(by - 1, 0); y <= std::min(by + 1, blocksDown_ - 1); ++y) {
-    if (blockRowsRecounted_[static_cast<size_t>(y)] != 0) return true;
-  }
-  return false;
 }
 
 bool PictureRenderer::textReaches(int r, const TextRows& textChanged) const {

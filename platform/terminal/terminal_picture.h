@@ -79,31 +79,42 @@ class PictureRenderer {
   explicit PictureRenderer(GlyphLookup glyphs) : glyphs_(std::move(glyphs)) {}
 
   // Brings `cells` (layout.width x layout.cellRows(), row by row) up to date with the frame;
-  // false when no cell had to be worked out again. A whole frame, a new layout or a new `cells`
-  // redoes all.
+  // false when no cell changed. A whole frame, a new layout or a new `cells` redoes all.
   bool render(const Frame& frame, const PictureLayout& layout, std::vector<PictureCell>& cells);
-  // The cells of row `row` that the last `render` worked out again; every other cell is as it
-  // was before it.
+  // The cells of row `row` from the first to the last that the last `render` changed (all of
+  // them when it redid all); every other cell is as it was before it.
   CellSpan redone(int row) const { return redone_[static_cast<std::size_t>(row)]; }
 
  private:
   using Counts = std::array<uint16_t, 4>;
   using ChangedRows = std::array<bool, kScreenHeight>;
   using TextRows = std::array<bool, kPictureTextRows>;
-  // `area`: around every changed pixel.
-  void renderFullSize(const Frame& f, const ChangedRows& changed, const PixelRect& area,
+  // Blocks [left, right) x [top, bottom).
+  struct BlockRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    void add(int bx, int by);
+  };
+  // `area`: around every changed pixel. Each gives whether a cell changed.
+  bool renderFullSize(const Frame& f, const ChangedRows& changed, const PixelRect& area, bool all,
                       std::vector<PictureCell>& cells);
-  void renderReduced(const Frame& f, const ChangedRows& changed, const PixelRect& area, bool all,
+  bool renderReduced(const Frame& f, const ChangedRows& changed, const PixelRect& area, bool all,
                      std::vector<PictureCell>& cells);
   void placeBlocks();
-  // Counts again the blocks of the changed rows that hold a pixel of the area's columns; gives
-  // the cell columns whose blocks take a colour from them.
-  CellSpan recountBlocks(const Frame& f, const ChangedRows& changed, const PixelRect& area);
+  // Counts again the blocks of the changed rows that hold a pixel of the area's columns (every
+  // block when `all`); gives the blocks whose counts that changed.
+  BlockRect recountBlocks(const Frame& f, const PixelRect& area, bool all);
   TextRows recogniseChangedText(const Frame& f, const ChangedRows& changed);
-  // Whether block row `by` takes a colour from a recounted row; cell row `r` a changed text row.
-  bool countsReach(int by) const;
+  // Whether cell row `r` shows a changed text row.
   bool textReaches(int r, const TextRows& textChanged) const;
-  void countBlocks(const Frame& f, int by, int bxFirst, int bxEnd);
+  void countBlocks(const Frame& f, int by, int bxFirst, int bxEnd, BlockRect& moved);
+  // Takes the cells of `span` of cell row `r`, `cellAt(x)` each, where they differ from those in
+  // `cells` (all of them when `all`); false where none did.
+  template <typename CellAt>
+  bool takeChanged(int r, CellSpan span, std::vector<PictureCell>& cells, bool all, CellAt cellAt);
   uint8_t blockColour(int bx, int by) const;
   PictureCell mosaicCell(int x, int r) const;
   int strokeLeast(int bx, int by) const;
@@ -115,10 +126,19 @@ class PictureRenderer {
   int blocksDown_ = 0;
   CellSplit split_;
   int frameWidth_ = kScreenWidth;
-  std::vector<Counts> counts_;   // per block of the picture, reduced layouts only
-  std::vector<int> blockLeft_;   // per block column: its first pixel column
-  std::vector<int> blockRight_;  // and the one after its last
-  std::vector<uint8_t> blockRowsRecounted_;
+  std::vector<Counts> counts_;    // per block of the picture, reduced layouts only
+  std::vector<int> blockLeft_;    // per block column: its first pixel column
+  std::vector<int> blockRight_;   // and the one after its last
+  std::vector<int> blockTop_;     // per block row: its first pixel row
+  std::vector<int> blockBottom_;  // and the one after its last
+  // Per pixel column 0..width: the first block column that ends after it, and the first that
+  // begins at it or after; the same per pixel row 0..200. The blocks that a rectangle of pixels
+  // reaches, looked up.
+  std::vector<int> columnsAfter_;
+  std::vector<int> columnsFrom_;
+  std::vector<int> rowsAfter_;
+  std::vector<int> rowsFrom_;
+  std::vector<PictureCell> worked_;  // a cell row with its text, before it is taken
   std::vector<CellSpan> redone_;
 
   GlyphLookup glyphs_;

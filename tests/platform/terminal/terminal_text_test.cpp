@@ -425,7 +425,8 @@ TEST_F(TitleInTerminal, RowsWorkedOutAgainAsTheTextChanges) {
 // The cells that a change reaches, worked out alone, give what working out every cell gives:
 // random rectangles, pixels, lines and letters over the title, in every split and in layouts
 // with and without the text as characters, full size and with blocks narrower than a pixel.
-// The cells of rows the renderer did not redo are the ones the backend leaves as they stand.
+// The cells of rows the renderer did not redo are the ones the backend leaves as they stand; a
+// redone span begins and ends with a changed cell, and a render that changed no cell says so.
 TEST_F(TitleInTerminal, ChangesWorkedOutWhereTheyReachGiveTheWholePicture) {
   struct LayoutCase {
     const char* what;
@@ -473,20 +474,24 @@ TEST_F(TitleInTerminal, ChangesWorkedOutWhereTheyReachGiveTheWholePicture) {
           title.screen().printText(below(2) == 0 ? "A" : " ");
       }
       const std::vector<PictureCell> before = kept;
-      renderer.render(frames.take(title.surface()), c.layout, kept);
+      const bool changed = renderer.render(frames.take(title.surface()), c.layout, kept);
       PictureRenderer anew{pcLookup()};
       FrameMaker fresh;
       std::vector<PictureCell> all;
       anew.render(fresh.take(title.surface()), c.layout, all);
       ASSERT_EQ(kept, all) << c.what << ", step " << step;
+      ASSERT_EQ(changed, kept != before) << c.what << ", step " << step;
       for (int r = 0; r < c.layout.cellRows(); ++r) {
         const CellSpan span = renderer.redone(r);
+        const auto at = [&](int i) { return static_cast<size_t>(r * c.layout.width + i); };
         for (int i = 0; i < c.layout.width; ++i) {
-          const auto k = static_cast<size_t>(r * c.layout.width + i);
           if (i < span.first || i >= span.end) {
-            ASSERT_EQ(kept[k], before[k]) << c.what;
+            ASSERT_EQ(kept[at(i)], before[at(i)]) << c.what;
           }
         }
+        if (span.empty()) continue;
+        ASSERT_NE(kept[at(span.first)], before[at(span.first)]) << c.what << ", row " << r;
+        ASSERT_NE(kept[at(span.end - 1)], before[at(span.end - 1)]) << c.what << ", row " << r;
       }
     }
   }
@@ -515,6 +520,23 @@ TEST_F(TitleInTerminal, OnePixelRedoesOnlyTheCellsAroundIt) {
     EXPECT_LE(rows, 3) << cellSymbolsName(symbols);
     setPixel(surface(), 160, 150, 0);
   }
+}
+
+// Pixels that change but leave every cell as it was (a pixel moved within its block, a stroke
+// turning within the cells that show it, as the rotor does) redo no cell.
+TEST_F(TitleInTerminal, PixelsThatLeaveTheCellsAsTheyWereRedoNone) {
+  const PictureLayout layout = layoutCells(80, 25, CellSymbols::quadrants);  // blocks of 4 rows
+  PictureRenderer renderer{pcLookup()};
+  FrameMaker frames;
+  std::vector<PictureCell> cells;
+  setPixel(surface(), 161, 148, 2);
+  renderer.render(frames.take(surface()), layout, cells);
+  const std::vector<PictureCell> before = cells;
+  setPixel(surface(), 161, 148, 0);
+  setPixel(surface(), 161, 149, 2);
+  EXPECT_FALSE(renderer.render(frames.take(surface()), layout, cells));
+  EXPECT_EQ(cells, before);
+  for (int r = 0; r < layout.cellRows(); ++r) EXPECT_TRUE(renderer.redone(r).empty()) << r;
 }
 
 }  // namespace
