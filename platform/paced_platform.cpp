@@ -8,7 +8,11 @@
 namespace tavro {
 
 PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::unique_ptr<Clock> clock)
-    : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {}
+    : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {
+  // The backend's work, the recording's and the pacer's sleep run with the environment kept; the
+  // rest computes in integers and in times, which only round.
+  sayKeepsFlags();
+}
 
 void PacedPlatform::writeKeys(KeysOut* keys) {
   keysOut_ = keys;

@@ -10,6 +10,9 @@ namespace tavro {
 HeadlessPlatform::HeadlessPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs), options_(std::move(options)), keys_(std::move(options_.keys)) {
   std::sort(options_.snapshotPasses.begin(), options_.snapshotPasses.end());
+  // Counting, the key script and the queue compute in integers; the snapshots keep the flags, and
+  // the recording's callbacks must (see Options).
+  sayKeepsFlags();
 }
 
 void HeadlessPlatform::switchMode(uint8_t adapterMode) {

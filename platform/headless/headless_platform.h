@@ -34,8 +34,10 @@ class HeadlessPlatform final : public Platform {
     std::function<void(uint64_t pass, const VideoState&)> onSnapshot;
     // Called after every write of the picture and at every poll, with the video state as it
     // stands: what a recording of the run as the paced display shows it needs. They run in the
-    // program's floating-point environment, at every write: the arithmetic of times raises no
-    // flag the program looks for, and whatever does more keeps the flags itself (GifTimeline).
+    // program's floating-point environment, at every write, and must leave its exception flags
+    // as they found them (the platform keeps the flags, so the program does not look after a
+    // placement): the arithmetic of times raises no flag the program looks for, and whatever
+    // does more keeps the flags itself (GifTimeline).
     std::function<void(std::size_t bytes, const VideoState&)> onWritten;
     std::function<void(const VideoState&)> onPolled;
   };

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <string>
 
+#include "pc/fault_flags.h"
 #include "platform/key_queue.h"
 #include "platform/replay_script.h"
 
@@ -94,6 +96,43 @@ TEST(HeadlessPlatform, PicturesAtPollsAndTheLimitStopsBeforeTheKey) {
   EXPECT_EQ(seen, (std::vector<uint64_t>{1, 3}));
   EXPECT_EQ(p.passes(), 3u);
   ASSERT_NE(p.lastPictureOfRun(), nullptr);
+}
+
+// The platform says it keeps the floating-point flags, so the flight loop does not look for a
+// fault after a placement: whatever writing a picture does to them is undone, and the program's
+// own flags stay as they were.
+TEST(HeadlessPlatform, APicturesWorkLeavesTheProgramsFlags) {
+#if !TAVRO_HAS_FP_FLAGS
+  GTEST_SKIP() << "this platform has no floating-point exception flags (WebAssembly)";
+#else
+  struct Case {
+    const char* what;
+    int programs;  // raised by the program before the poll
+    void (*spoil)();
+  };
+  const Case cases[] = {
+      {"faults raised", FE_UNDERFLOW,
+       [] { std::feraiseexcept(fault::kInvalid | fault::kDivisionByZero | fault::kOverflow); }},
+      {"the program's flags cleared", fault::kInvalid, [] { std::feclearexcept(FE_ALL_EXCEPT); }},
+  };
+  for (const Case& c : cases) {
+    VideoState surface;
+    HeadlessPlatform::Options o;
+    o.snapshotPasses = {2};
+    o.onSnapshot = [&](uint64_t, const VideoState&) { c.spoil(); };
+    HeadlessPlatform p(kNoGlyphs, o);
+    EXPECT_TRUE(p.keepsFlags());
+    p.attach(surface);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(c.programs);
+    for (int i = 0; i < 3; ++i) {
+      p.takeKey();
+      p.surfaceWritten(310);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), c.programs) << c.what;
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+#endif
 }
 
 TEST(HeadlessPlatform, ExitUnwindsWithItsReason) {

@@ -307,6 +307,7 @@ TEST(PacedPlatform, TheBackendsWorkLeavesTheProgramsFloatingPointEnvironment) {
     {
       RecordingBackend b;
       b.spoil = s.spoil;
+      EXPECT_TRUE(b.keepsFlags());  // so the flight loop does not look after a placement
       VideoState video;
       video.adapterMode = adapter::kGraphics320;
       b.attach(video);
