@@ -28,6 +28,8 @@ void HeadlessPlatform::surfaceWritten(std::size_t bytes) {
 
 std::optional<KeyPress> HeadlessPlatform::takeKey() {
   const uint64_t pass = ++passes_;
+  // Until the next poll at which something is due, with no key waiting, a poll only counts.
+  if (pass < nextDue_ && queue_.empty()) return std::nullopt;
   if (options_.onPolled && surface_) options_.onPolled(*surface_);
   keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
   auto& snaps = options_.snapshotPasses;
@@ -46,6 +48,12 @@ std::optional<KeyPress> HeadlessPlatform::takeKey() {
   }
   if (options_.passLimit && pass >= *options_.passLimit) {
     end({0, HeadlessEnd::Kind::limit});
+  }
+  // Every poll is due while a recording follows them.
+  if (!options_.onPolled) {
+    nextDue_ = std::min({keys_.nextPass(),
+                         nextSnapshot_ < snaps.size() ? snaps[nextSnapshot_] : UINT64_MAX,
+                         options_.passLimit.value_or(UINT64_MAX)});
   }
   return queue_.pop();
 }

@@ -76,6 +76,7 @@ class HeadlessPlatform final : public Platform {
   std::size_t nextSnapshot_ = 0;
   KeyQueue queue_;
   uint64_t passes_ = 0;
+  uint64_t nextDue_ = 0;  // the next poll with a key, a snapshot or the limit; 0: the next one
   std::size_t bytesWritten_ = 0;
   std::string text_;
   std::optional<VideoState> lastGraphics_;

@@ -135,6 +135,35 @@ TEST(HeadlessPlatform, APicturesWorkLeavesTheProgramsFlags) {
 #endif
 }
 
+// Scripted keys, snapshots, keys pressed meanwhile and the limit, each at polls of its own, far
+// apart: each comes at its own poll, whatever lies between.
+TEST(HeadlessPlatform, EachDuePollHappensAtItsPass) {
+  VideoState surface;
+  HeadlessPlatform::Options o;
+  o.keys = {{2, {'a', 0}}, {40, {'b', 0}}, {40, {'c', 0}}, {900, {'d', 0}}};
+  o.snapshotPasses = {7, 333, 40};
+  o.passLimit = 1000;
+  std::vector<uint64_t> snapshots;
+  o.onSnapshot = [&](uint64_t pass, const VideoState&) { snapshots.push_back(pass); };
+  HeadlessPlatform p(kNoGlyphs, o);
+  p.attach(surface);
+  std::vector<std::pair<uint64_t, uint8_t>> taken;
+  try {
+    for (uint64_t poll = 1; poll <= 2000; ++poll) {
+      if (poll == 500) p.press({'e', 0});  // taken at poll 500
+      if (const auto key = p.takeKey()) taken.emplace_back(poll, key->character);
+    }
+    FAIL() << "no stop at the limit";
+  } catch (const HeadlessEnd& end) {
+    EXPECT_EQ(end.kind, HeadlessEnd::Kind::limit);
+  }
+  const std::vector<std::pair<uint64_t, uint8_t>> expected = {
+      {2, 'a'}, {40, 'b'}, {41, 'c'}, {500, 'e'}, {900, 'd'}};
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(snapshots, (std::vector<uint64_t>{7, 40, 333}));
+  EXPECT_EQ(p.passes(), 1000u);
+}
+
 TEST(HeadlessPlatform, ExitUnwindsWithItsReason) {
   HeadlessPlatform p(kNoGlyphs);
   try {
