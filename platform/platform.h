@@ -27,6 +27,20 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
+  // Whether every call leaves the floating-point exception flags as it found them, whatever the
+  // host does meanwhile. Then a fault can be pending after a step only by the step's own
+  // arithmetic, and a step that has none (a placement: its rounding of the point flags nothing)
+  // needs no look at the status after it. Fixed for the platform's life.
+  bool keepsFlags() const { return keepsFlags_; }
+
+ protected:
+  // For a backend that keeps the flags across all of its work, in every call.
+  void sayKeepsFlags() { keepsFlags_ = true; }
+
+ private:
+  bool keepsFlags_ = false;
+
+ public:
   // Display.
   virtual DisplayStart displayStart() = 0;
   // The adapter's state that the display shows, for the whole run; called once by the screen
@@ -48,19 +62,6 @@ class Platform {
 
   // Process exit with a status; never returns to the caller.
   [[noreturn]] virtual void exit(int status, EndReason reason) = 0;
-
-  // Whether every call leaves the floating-point exception flags as it found them, whatever the
-  // host does meanwhile. Then a fault can be pending after a step only by the step's own
-  // arithmetic, and a step that has none (a placement: its rounding of the point flags nothing)
-  // needs no look at the status after it. Fixed for the platform's life.
-  bool keepsFlags() const { return keepsFlags_; }
-
- protected:
-  // For a backend that keeps the flags across all of its work, in every call.
-  void sayKeepsFlags() { keepsFlags_ = true; }
-
- private:
-  bool keepsFlags_ = false;
 };
 
 }  // namespace tavro
