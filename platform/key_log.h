@@ -38,6 +38,11 @@ class KeyLog {
     return key;
   }
 
+  // `polls` polls that took no key, at a lag unchanged.
+  void tookNone(uint64_t polls) {
+    polls_.store(polls_.load(std::memory_order_relaxed) + polls, std::memory_order_relaxed);
+  }
+
   // Polls so far; a signal handler may read it.
   uint64_t polls() const { return polls_.load(std::memory_order_relaxed); }
   uint64_t lagged() const { return lagged_.load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "platform/paced_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,11 +16,13 @@ PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::uniq
 }
 
 void PacedPlatform::writeKeys(KeysOut* keys) {
+  countQuietCalls();
   keysOut_ = keys;
   if (keys != nullptr) keys->follow(keyLog_);
 }
 
 void PacedPlatform::switchMode(uint8_t adapterMode) {
+  countQuietCalls();
   FpEnvironmentKept kept;
   const bool graphics = isGraphicsMode(adapterMode);
   if (graphics && !taken_) {
@@ -35,14 +38,17 @@ void PacedPlatform::switchMode(uint8_t adapterMode) {
 
 // Between refreshes a write or a poll costs its emulated time and nothing else: no clock, no
 // host call, so no floating-point state to keep.
-void PacedPlatform::surfaceWritten(std::size_t bytes) {
+void PacedPlatform::written(std::size_t bytes) {
+  countQuietCalls();
   if (pacer_.written(bytes)) refresh();
   if (recording_ != nullptr) recordFrame();
+  allowUneventfulCalls();
 }
 
 // Input is read at the first poll after each refresh: the pacer has just woken, and a key that
 // came while it slept is taken within one refresh period of its arrival.
-std::optional<KeyPress> PacedPlatform::takeKey() {
+std::optional<KeyPress> PacedPlatform::polled() {
+  countQuietCalls();
   ++polls_;
   if (pacer_.polled()) refresh();
   if (recording_ != nullptr) recordFrame();
@@ -54,23 +60,49 @@ std::optional<KeyPress> PacedPlatform::takeKey() {
     // The clock only for a held key: a replay reads input at the polls of its presses too.
     if (!hostRepeats() && repeat_.repeating()) repeat_.due(clock_->now(), queue_);
   }
-  return keyLog_.took(queue_.pop(), pacer_.laggedBehind());
+  const std::optional<KeyPress> key = keyLog_.took(queue_.pop(), pacer_.laggedBehind());
+  allowUneventfulCalls();
+  return key;
+}
+
+// In the page a call through the interface, with the code around it that lets the page have
+// the thread, costs a good part of a pass; most calls, unpaced, only count down to the next look
+// at the clock. Such a call changes nothing but counts: no key is waiting, no input is due, no
+// frame is recorded, and no signal's handler reads the key log as it goes.
+void PacedPlatform::allowUneventfulCalls() {
+  if (!queue_.empty() || inputDue_ || recording_ != nullptr || keysOut_ != nullptr) return;
+  uint64_t calls = pacer_.uneventfulCalls();
+  // A poll among them is at most the calls' number further on: none may be the one asked for.
+  calls = std::min(calls, inputPoll_ - std::min(inputPoll_, polls_ + 1));
+  allowQuietCalls(static_cast<uint32_t>(calls));
+}
+
+void PacedPlatform::countQuietCalls() {
+  const QuietCalls made = endQuietCalls();
+  if (made.calls == 0) return;
+  pacer_.uneventfulMade(made.calls);
+  polls_ += made.polls;
+  keyLog_.tookNone(made.polls);
 }
 
 void PacedPlatform::keyDown(KeyPress key) {
+  countQuietCalls();
   queue_.push(key);
   if (!hostRepeats()) repeat_.pressed(key, clock_->now());
 }
 
 void PacedPlatform::keyUp(KeyPress key) {
+  countQuietCalls();
   if (!hostRepeats()) repeat_.released(key, clock_->now(), queue_);
 }
 
 void PacedPlatform::releaseAllKeys() {
+  countQuietCalls();
   if (!hostRepeats()) repeat_.releasedAll(clock_->now(), queue_);
 }
 
 void PacedPlatform::writeText(std::string_view text) {
+  countQuietCalls();
   FpEnvironmentKept kept;
   showText(text);
 }
@@ -90,6 +122,7 @@ void PacedPlatform::recordFrame() {
 }
 
 void PacedPlatform::exit(int status, EndReason) {
+  countQuietCalls();
   {
     FpEnvironmentKept kept;
     const bool recorded = recording_ == nullptr || recording_->finish();

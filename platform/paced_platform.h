@@ -36,12 +36,8 @@ class PacedPlatform : public Platform {
   void attach(const VideoState& video) final { video_ = &video; }
   // Takes the display when a graphics mode begins and gives it back when a text mode returns.
   void switchMode(uint8_t adapterMode) final;
-  // Costs emulated time; shows the picture when a refresh falls in the write.
-  void surfaceWritten(std::size_t bytes) final;
   void writeText(std::string_view text) final;
   const GlyphSet& glyphs() final { return glyphs_; }
-  // Costs emulated time and shows the picture when a refresh falls in the poll, then reads input.
-  std::optional<KeyPress> takeKey() final;
   // Gives the display back and ends the process with `status`; with kRecordingFailedStatus
   // when the recording could not be finished.
   [[noreturn]] void exit(int status, EndReason reason) final;
@@ -53,11 +49,15 @@ class PacedPlatform : public Platform {
   [[noreturn]] static void endAfterFailure(const std::string& line);
   // TAVRO_RECORD: the run recorded, frame by frame on the pacer's time, and finished when the
   // run ends; null for none.
-  void record(LiveRecording* recording) { recording_ = recording; }
+  void record(LiveRecording* recording) {
+    countQuietCalls();
+    recording_ = recording;
+  }
   // TAVRO_KEYS_OUT: the run's keys written as a key script, finished when the run ends; null for
   // none.
   void writeKeys(KeysOut* keys);
-  // Every key the program took, with the poll that took it, and the polls so far.
+  // Every key the program took, with the poll that took it, and the polls so far as of the
+  // latest call into the backend (polls() counts those let pass since as well).
   const KeyLog& keyLog() const { return keyLog_; }
 
  protected:
@@ -70,7 +70,10 @@ class PacedPlatform : public Platform {
   // The frames the backend draws: each taken tells what changed since the one taken before, so
   // a backend takes one when it draws, and forgets the last when it could not show it.
   FrameMaker& frames() { return frames_; }
-  KeyQueue& keyQueue() { return queue_; }
+  KeyQueue& keyQueue() {
+    countQuietCalls();
+    return queue_;
+  }
   // Keys from a host that reports releases. With the PC's repeat (the default) a held key repeats
   // from here, on the clock, and the backend drops the host's own repeats; with the host's, each
   // press the host sends is queued as it is and the releases mean nothing.
@@ -85,16 +88,28 @@ class PacedPlatform : public Platform {
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
   // The run goes on at another pace (see Pacer::repace); or, after the host held it still (a page
   // paused), at its own pace from now, without racing to catch up.
-  void repace(PaceSetting pace) { pacer_.repace(pace); }
-  void resumePace() { pacer_.resumeNow(); }
+  void repace(PaceSetting pace) {
+    countQuietCalls();
+    pacer_.repace(pace);
+  }
+  void resumePace() {
+    countQuietCalls();
+    pacer_.resumeNow();
+  }
   // Polls of the keyboard so far, the one being made included.
-  uint64_t polls() const { return polls_; }
+  uint64_t polls() const { return polls_ + quietPollsMade(); }
   // Whether anybody can see the display (a window minimised or covered cannot be): while
   // nobody can, the program flies on but the pacer wakes only ten times a second.
-  void displaySeen(bool seen) { pacer_.seen(seen); }
+  void displaySeen(bool seen) {
+    countQuietCalls();
+    pacer_.seen(seen);
+  }
   // readInput at poll `poll` as well, besides the first poll after each refresh: for input that
   // is given by poll (a replayed key script asks for the poll of its next press at each read).
-  void readInputAtPoll(uint64_t poll) { inputPoll_ = poll; }
+  void readInputAtPoll(uint64_t poll) {
+    countQuietCalls();
+    inputPoll_ = poll;
+  }
 
  private:
   // The backend's part. Each is called with the program's floating-point environment kept.
@@ -111,6 +126,15 @@ class PacedPlatform : public Platform {
   virtual void readInput() = 0;
   // The run ends, the display given back: let go of the host's own resources.
   virtual void endRun() {}
+
+  // Costs emulated time; shows the picture when a refresh falls in the write.
+  void written(std::size_t bytes) final;
+  // Costs emulated time and shows the picture when a refresh falls in the poll, then reads input.
+  std::optional<KeyPress> polled() final;
+  // Unpaced, the writes and polls up to the next look at the clock (or the next poll that reads
+  // input) are let pass uncalled; every entry into this class first counts those made.
+  void allowUneventfulCalls();
+  void countQuietCalls();
 
   void refresh();
   void recordFrame();

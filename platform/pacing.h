@@ -145,6 +145,10 @@ class Pacer {
   // From now on at `setting`'s pace (a replay played unpaced goes on at a person's pace), the
   // run's time going on from where it stands.
   void repace(PaceSetting setting);
+  // Unpaced, how many writes and polls from now on neither look at the clock nor report a
+  // refresh; 0 when paced. `uneventfulMade` counts that many or fewer as made.
+  uint32_t uneventfulCalls() const { return paced_ ? 0 : untilClockLook_ - 1; }
+  void uneventfulMade(uint32_t calls) { untilClockLook_ -= calls; }
   // How many times the lag limit moved emulated time on: 0 for a run that kept its pace, whose
   // every write and poll fell at the same emulated moment as in a replay.
   uint64_t laggedBehind() const { return laggedBehind_; }

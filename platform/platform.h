@@ -50,7 +50,14 @@ class Platform {
   // before the switch, so a backend can keep the last picture of a graphics mode.
   virtual void switchMode(uint8_t adapterMode) = 0;
   // The pixels or the colour state changed; `bytes` is how many picture bytes were written.
-  virtual void surfaceWritten(std::size_t bytes) = 0;
+  // Not virtual, so that a write the backend lets pass is one count where it is made.
+  void surfaceWritten(std::size_t bytes) {
+    if (quiet_.calls != 0) {
+      --quiet_.calls;
+      return;
+    }
+    written(bytes);
+  }
   // Text written on the text screen (the error report), in code page 437 bytes.
   virtual void writeText(std::string_view text) = 0;
 
@@ -58,10 +65,46 @@ class Platform {
   virtual const GlyphSet& glyphs() = 0;
 
   // Keyboard: the oldest pending key press, taken out of the queue; never waits.
-  virtual std::optional<KeyPress> takeKey() = 0;
+  std::optional<KeyPress> takeKey() {
+    if (quiet_.calls != 0) {
+      --quiet_.calls;
+      ++quiet_.polls;
+      return std::nullopt;
+    }
+    return polled();
+  }
 
   // Process exit with a status; never returns to the caller.
   [[noreturn]] virtual void exit(int status, EndReason reason) = 0;
+
+ protected:
+  // Writes and polls the backend lets pass without being called: each only counted, until the
+  // backend ends the allowance. A backend allows what it knows to be uneventful (no key
+  // waiting, no input or refresh or clock look due), so that the count is all that would have
+  // happened; it ends the allowance before it looks at its own state again.
+  struct QuietCalls {
+    uint32_t calls = 0;  // left, when allowed; made, when ended
+    uint32_t polls = 0;  // of those made
+  };
+  void allowQuietCalls(uint32_t calls) {
+    quiet_ = {calls, 0};
+    allowed_ = calls;
+  }
+  uint32_t quietPollsMade() const { return quiet_.polls; }
+  QuietCalls endQuietCalls() {
+    const QuietCalls made{allowed_ - quiet_.calls, quiet_.polls};
+    quiet_ = {};
+    allowed_ = 0;
+    return made;
+  }
+
+ private:
+  // The backend's part of surfaceWritten and takeKey, for each call not let pass.
+  virtual void written(std::size_t bytes) = 0;
+  virtual std::optional<KeyPress> polled() = 0;
+
+  QuietCalls quiet_;
+  uint32_t allowed_ = 0;
 };
 
 }  // namespace tavro

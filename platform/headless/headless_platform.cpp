@@ -21,12 +21,12 @@ void HeadlessPlatform::switchMode(uint8_t adapterMode) {
   }
 }
 
-void HeadlessPlatform::surfaceWritten(std::size_t bytes) {
+void HeadlessPlatform::written(std::size_t bytes) {
   bytesWritten_ += bytes;
   if (options_.onWritten && surface_) options_.onWritten(bytes, *surface_);
 }
 
-std::optional<KeyPress> HeadlessPlatform::takeKey() {
+std::optional<KeyPress> HeadlessPlatform::polled() {
   const uint64_t pass = ++passes_;
   // Until the next poll at which something is due, with no key waiting, a poll only counts.
   if (pass < nextDue_ && queue_.empty()) return std::nullopt;

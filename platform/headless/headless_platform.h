@@ -48,10 +48,8 @@ class HeadlessPlatform final : public Platform {
   DisplayStart displayStart() override { return DisplayStart{}; }
   void attach(const VideoState& video) override { surface_ = &video; }
   void switchMode(uint8_t adapterMode) override;
-  void surfaceWritten(std::size_t bytes) override;
   void writeText(std::string_view text) override { text_.append(text); }
   const GlyphSet& glyphs() override { return glyphs_; }
-  std::optional<KeyPress> takeKey() override;
   [[noreturn]] void exit(int status, EndReason reason) override;
 
   // Puts a key press into the queue now (dropped when 15 are waiting).
@@ -82,6 +80,8 @@ class HeadlessPlatform final : public Platform {
   std::optional<VideoState> lastGraphics_;
   std::optional<VideoState> final_;
 
+  void written(std::size_t bytes) override;
+  std::optional<KeyPress> polled() override;
   [[noreturn]] void end(HeadlessEnd how);
 };
 

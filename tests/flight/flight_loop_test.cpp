@@ -245,13 +245,13 @@ class FaultingPlatform final : public Platform {
   void attach(const VideoState& video) override { inner_.attach(video); }
   void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
   void arm() { armed_ = true; }
-  void surfaceWritten(std::size_t bytes) override {
+  void written(std::size_t bytes) override {
     inner_.surfaceWritten(bytes);
     if (armed_ && ++writes_ == atWrite_) raise();
   }
   void writeText(std::string_view text) override { inner_.writeText(text); }
   const GlyphSet& glyphs() override { return inner_.glyphs(); }
-  std::optional<KeyPress> takeKey() override {
+  std::optional<KeyPress> polled() override {
     if (armed_ && atPoll_) raise();
     return inner_.takeKey();
   }

@@ -22,8 +22,12 @@ using std::chrono::nanoseconds;
 // Time moves only when the pacer sleeps.
 class FakeClock : public Clock {
  public:
-  nanoseconds now() override { return now_; }
+  nanoseconds now() override {
+    ++looks;
+    return now_;
+  }
   void sleepFor(nanoseconds d) override { now_ += d; }
+  long looks = 0;
 
  private:
   nanoseconds now_{5'000'000'000};
@@ -43,6 +47,8 @@ class RecordingBackend final : public PacedPlatform {
   void repeat(RepeatSetting s) { repeatKeys(s); }
   nanoseconds now() { return clock_.now(); }
   void stall(nanoseconds d) { clock_.sleepFor(d); }
+  long clockLooks() const { return clock_.looks; }
+  const KeyLog& log() const { return keyLog(); }
 
   std::vector<std::string> calls;
   std::vector<KeyPress> waiting;     // taken into the queue at the next read
@@ -264,6 +270,85 @@ TEST(PacedPlatform, InputIsReadAtThePollsAskedForAsWell) {
   }
   EXPECT_EQ(b.reads, expected);
   EXPECT_LT(b.reads.size(), 80u);  // about 60 refreshes in a second's polls, and the seven asked
+}
+
+// Unpaced, most writes and polls are let pass without the backend, only counted: what the run
+// does must be the same as if each had been made. The clock is looked at every
+// kCallsPerClockLook-th call, a refresh seen at the look after the clock passed it, input read at
+// the next poll then and at each poll asked for, a key of the host's taken at the next poll, and
+// every poll counted, whatever lies between.
+TEST(PacedPlatform, UnpacedEveryCallCountsAsIfEachWereMade) {
+  RecordingBackend b(PaceSetting{std::nullopt});
+  b.repeat(RepeatSetting::host);
+  VideoState video;
+  video.adapterMode = adapter::kGraphics320;
+  b.attach(video);
+  b.switchMode(adapter::kGraphics320);
+  const struct {
+    uint64_t poll;
+    bool stall;       // a refresh period passes on the clock before this pass
+    bool hostKey;     // a key of the host's arrives before this pass's poll
+    bool waitingKey;  // a key waits for the next read of input
+  } events[] = {
+      {3, false, true, false},    {700, true, false, false},  {701, false, true, false},
+      {1500, false, false, true}, {2049, true, false, false}, {2050, false, true, false},
+      {3000, true, false, true},  {3001, false, true, false}, {4096, false, true, false},
+  };
+  b.asks = {2, 3, 512, 513, 1025, 2600, 4095};
+  std::vector<uint64_t> expectedReads{1, 2, 3, 512, 513, 1025, 2600, 4095};
+  std::vector<uint64_t> expectedKeys;
+  std::vector<uint64_t> keyPolls;
+  long expectedLooks = b.clockLooks() + 1;  // the first call's
+  uint64_t call = 0;
+  bool refreshDue = false;
+  uint64_t waitingSince = 0;
+  const auto made = [&](uint64_t pass) {
+    ++call;
+    if (call % kCallsPerClockLook != 1 || call == 1) return;
+    ++expectedLooks;
+    if (!refreshDue) return;
+    refreshDue = false;
+    expectedReads.push_back(pass);  // the poll of the pass of the look
+  };
+  for (uint64_t pass = 1; pass <= 5000; ++pass) {
+    for (const auto& e : events) {
+      if (e.poll != pass) continue;
+      if (e.stall) {
+        b.stall(kRefreshPeriod);
+        refreshDue = true;
+      }
+      if (e.waitingKey) {
+        b.waiting.push_back({'o', 24});
+        waitingSince = pass;
+      }
+      if (e.hostKey) {
+        b.down({'p', 25});
+        expectedKeys.push_back(pass);
+      }
+    }
+    b.surfaceWritten(310);
+    made(pass);
+    const std::size_t reads = b.reads.size();
+    if (b.takeKey()) keyPolls.push_back(pass);
+    made(pass);
+    if (waitingSince != 0 && b.reads.size() > reads) {
+      expectedKeys.push_back(pass);
+      waitingSince = 0;
+    }
+    ASSERT_EQ(b.polls(), pass);
+  }
+  std::sort(expectedReads.begin(), expectedReads.end());
+  expectedReads.erase(std::unique(expectedReads.begin(), expectedReads.end()), expectedReads.end());
+  EXPECT_EQ(b.reads, expectedReads);
+  EXPECT_EQ(keyPolls, expectedKeys);
+  EXPECT_EQ(b.clockLooks(), expectedLooks);
+  EXPECT_EQ(count(b.calls, "picture"), 3);
+  b.switchMode(adapter::kText80);  // the backend entered again: its key log catches up
+  EXPECT_EQ(b.log().polls(), 5000u);
+  ASSERT_EQ(b.log().keys().size(), expectedKeys.size());
+  for (std::size_t i = 0; i < expectedKeys.size(); ++i) {
+    EXPECT_EQ(b.log().keys()[i].pass, expectedKeys[i]) << i;
+  }
 }
 
 struct Spoil {

@@ -33,10 +33,8 @@ class ForwardingPlatform : public Platform {
   DisplayStart displayStart() override { return inner_.displayStart(); }
   void attach(const VideoState& surface) override { inner_.attach(surface); }
   void switchMode(uint8_t adapterMode) override { inner_.switchMode(adapterMode); }
-  void surfaceWritten(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
   void writeText(std::string_view text) override { inner_.writeText(text); }
   const GlyphSet& glyphs() override { return inner_.glyphs(); }
-  std::optional<KeyPress> takeKey() override { return inner_.takeKey(); }
   [[noreturn]] void exit(int status, EndReason reason) override {
     inner_.exit(status, reason);
     std::abort();  // not reached: the backend's exit ends the process
@@ -44,6 +42,8 @@ class ForwardingPlatform : public Platform {
 
  protected:
   Platform& inner() { return inner_; }
+  void written(std::size_t bytes) override { inner_.surfaceWritten(bytes); }
+  std::optional<KeyPress> polled() override { return inner_.takeKey(); }
 
  private:
   Platform& inner_;
@@ -55,16 +55,17 @@ class CountingPlatform final : public ForwardingPlatform {
  public:
   CountingPlatform(Platform& inner, std::function<void(uint64_t passes)> reportPasses)
       : ForwardingPlatform(inner), reportPasses_(std::move(reportPasses)) {}
-  std::optional<KeyPress> takeKey() override {
+  // The key presses the program has taken so far.
+  uint64_t keysTaken() const { return keys_; }
+
+ private:
+  std::optional<KeyPress> polled() override {
     if (++passes_ % kPassesPerReport == 0 && reportPasses_) reportPasses_(passes_);
     const std::optional<KeyPress> key = inner().takeKey();
     if (key) ++keys_;
     return key;
   }
-  // The key presses the program has taken so far.
-  uint64_t keysTaken() const { return keys_; }
 
- private:
   std::function<void(uint64_t)> reportPasses_;
   uint64_t passes_ = 0;
   uint64_t keys_ = 0;

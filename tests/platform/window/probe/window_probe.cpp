@@ -62,7 +62,7 @@ class FixedFlight final : public testing::ForwardingPlatform {
   // `idle` is called every kPassesPerReport polls after the stop.
   FixedFlight(Platform& inner, uint64_t stop, std::function<void()> idle)
       : ForwardingPlatform(inner), stop_(stop), idle_(std::move(idle)) {}
-  std::optional<KeyPress> takeKey() override {
+  std::optional<KeyPress> polled() override {
     // Ahead of the poll itself, so that the last report counts the stop's poll too.
     if (++polls_ == stop_) {
       for (uint64_t idle = 1;; ++idle) {
