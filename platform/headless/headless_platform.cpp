@@ -22,14 +22,20 @@ void HeadlessPlatform::switchMode(uint8_t adapterMode) {
 }
 
 void HeadlessPlatform::written(std::size_t bytes) {
+  countQuietCalls();
   bytesWritten_ += bytes;
   if (options_.onWritten && surface_) options_.onWritten(bytes, *surface_);
+  allowUneventfulCalls();
 }
 
 std::optional<KeyPress> HeadlessPlatform::polled() {
+  countQuietCalls();
   const uint64_t pass = ++passes_;
   // Until the next poll at which something is due, with no key waiting, a poll only counts.
-  if (pass < nextDue_ && queue_.empty()) return std::nullopt;
+  if (pass < nextDue_ && queue_.empty()) {
+    allowUneventfulCalls();
+    return std::nullopt;
+  }
   if (options_.onPolled && surface_) options_.onPolled(*surface_);
   keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
   auto& snaps = options_.snapshotPasses;
@@ -55,10 +61,28 @@ std::optional<KeyPress> HeadlessPlatform::polled() {
                          nextSnapshot_ < snaps.size() ? snaps[nextSnapshot_] : UINT64_MAX,
                          options_.passLimit.value_or(UINT64_MAX)});
   }
-  return queue_.pop();
+  const std::optional<KeyPress> key = queue_.pop();
+  allowUneventfulCalls();
+  return key;
+}
+
+void HeadlessPlatform::allowUneventfulCalls() {
+  if (options_.onWritten || options_.onPolled || !queue_.empty()) return;
+  const uint64_t next = passes_ + 1;
+  // Among that many calls at most that many polls: none reaches the one due.
+  if (nextDue_ > next) {
+    allowQuietCalls(static_cast<uint32_t>(std::min<uint64_t>(nextDue_ - next, UINT32_MAX)));
+  }
+}
+
+void HeadlessPlatform::countQuietCalls() {
+  const QuietCalls made = endQuietCalls();
+  passes_ += made.polls;
+  bytesWritten_ += made.bytes;
 }
 
 void HeadlessPlatform::exit(int status, EndReason reason) {
+  countQuietCalls();
   end({status,
        reason == EndReason::programEnd ? HeadlessEnd::Kind::exit : HeadlessEnd::Kind::error});
 }

@@ -53,10 +53,13 @@ class HeadlessPlatform final : public Platform {
   [[noreturn]] void exit(int status, EndReason reason) override;
 
   // Puts a key press into the queue now (dropped when 15 are waiting).
-  bool press(KeyPress key) { return queue_.push(key); }
+  bool press(KeyPress key) {
+    countQuietCalls();
+    return queue_.push(key);
+  }
 
-  uint64_t passes() const { return passes_; }
-  std::size_t bytesWritten() const { return bytesWritten_; }
+  uint64_t passes() const { return passes_ + quietPollsMade(); }
+  std::size_t bytesWritten() const { return bytesWritten_ + quietBytesMade(); }
   const std::string& textScreen() const { return text_; }
   // The video state as it stood when the display last left a graphics mode, if it ever did.
   const std::optional<VideoState>& lastGraphicsPicture() const { return lastGraphics_; }
@@ -82,6 +85,11 @@ class HeadlessPlatform final : public Platform {
 
   void written(std::size_t bytes) override;
   std::optional<KeyPress> polled() override;
+  // Up to the poll before the next one due, with no key waiting and no callback to call, the
+  // writes and polls are let pass uncalled; every entry that looks at the counts first counts
+  // those made.
+  void allowUneventfulCalls();
+  void countQuietCalls();
   [[noreturn]] void end(HeadlessEnd how);
 };
 

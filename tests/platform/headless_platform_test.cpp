@@ -148,10 +148,16 @@ TEST(HeadlessPlatform, EachDuePollHappensAtItsPass) {
   HeadlessPlatform p(kNoGlyphs, o);
   p.attach(surface);
   std::vector<std::pair<uint64_t, uint8_t>> taken;
+  std::size_t bytes = 0;
   try {
     for (uint64_t poll = 1; poll <= 2000; ++poll) {
       if (poll == 500) p.press({'e', 0});  // taken at poll 500
       if (const auto key = p.takeKey()) taken.emplace_back(poll, key->character);
+      // The counts stand as every call made them, whichever the platform let pass.
+      ASSERT_EQ(p.passes(), poll);
+      p.surfaceWritten(poll % 7);
+      bytes += poll % 7;
+      ASSERT_EQ(p.bytesWritten(), bytes);
     }
     FAIL() << "no stop at the limit";
   } catch (const HeadlessEnd& end) {
