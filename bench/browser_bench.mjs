@@ -11,7 +11,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, readdirSync } from "node:fs";
 
 import {
-  openPage, replayTool, startBrowser, startServer, waitForState,
+  keepModule, openPage, replayTool, startBrowser, startServer, waitForState,
 } from "../tests/browser/harness.mjs";
 
 const quick = process.argv.includes("--quick");
@@ -75,22 +75,11 @@ function browserCpuSeconds(before, after) {
   return { all: all / 100, page: page / 100 };  // USER_HZ
 }
 
-// The program's own object, kept when the page makes it, so that a key's taking can be timed: the
-// queue the page's key handler fills is emptied, one key a poll, by the program's reads.
-const kKeepModule = () => {
-  let make;
-  Object.defineProperty(window, "createTavro", {
-    configurable: true,
-    get: () => make,
-    set: (f) => { make = (m) => { window.tavroModule = m; return f(m); }; },
-  });
-};
-
 // Milliseconds from a key-down to the poll that takes it, for keys typed all over the refresh
 // period, hovering at the default speed.
 async function keyDelays(browser, url, count) {
   const context = await browser.newContext();
-  await context.addInitScript(kKeepModule);
+  await context.addInitScript(keepModule);
   const page = await context.newPage();
   await page.goto(url);
   await waitForState(page, "running");

@@ -10,6 +10,7 @@ namespace tavro {
 
 PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::unique_ptr<Clock> clock)
     : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {
+  pacer_.showHeldWith([this] { showHeld(); });
   // The backend's work, the recording's and the pacer's sleep run with the environment kept; the
   // rest computes in integers and in times, which only round.
   sayKeepsFlags();
@@ -32,6 +33,7 @@ void PacedPlatform::switchMode(uint8_t adapterMode) {
   } else if (!graphics && taken_) {
     if (recording_ != nullptr && video_ != nullptr) recording_->leavingGraphics(*video_);
     taken_ = false;
+    pictureHeld_ = false;  // its moment finds the display given back
     giveDisplayBack();
   }
 }
@@ -110,9 +112,26 @@ void PacedPlatform::writeText(std::string_view text) {
 void PacedPlatform::refresh() {
   inputDue_ = true;
   if (!taken_ || video_ == nullptr || !isGraphicsMode(*video_)) return;
-  // The one place where a picture is shown at an emulated moment.
+  if (pacer_.wokeEarly()) {
+    // The program goes on now, but this picture belongs to the refresh's moment.
+    held_ = *video_;
+    heldPolls_ = polls_;
+    pictureHeld_ = true;
+    return;
+  }
+  // With showHeld, the places where a picture is shown at an emulated moment.
   const FpEnvironmentKept kept;
   showPicture(*video_);
+}
+
+void PacedPlatform::showHeld() {
+  if (!pictureHeld_) return;
+  pictureHeld_ = false;
+  if (!taken_) return;
+  const FpEnvironmentKept kept;
+  showingHeld_ = true;
+  showPicture(held_);
+  showingHeld_ = false;
 }
 
 void PacedPlatform::recordFrame() {

@@ -88,16 +88,20 @@ class PacedPlatform : public Platform {
   std::chrono::nanoseconds refreshMoment() const { return pacer_.lastRefresh(); }
   // The run goes on at another pace (see Pacer::repace); or, after the host held it still (a page
   // paused), at its own pace from now, without racing to catch up.
+  // A picture held for a refresh still to come is dropped: the run shows what stands now.
   void repace(PaceSetting pace) {
     countQuietCalls();
+    pictureHeld_ = false;
     pacer_.repace(pace);
   }
   void resumePace() {
     countQuietCalls();
+    pictureHeld_ = false;
     pacer_.resumeNow();
   }
-  // Polls of the keyboard so far, the one being made included.
-  uint64_t polls() const { return polls_ + quietPollsMade(); }
+  // Polls of the keyboard so far, the one being made included; while a held picture is shown,
+  // as they stood when it was left.
+  uint64_t polls() const { return showingHeld_ ? heldPolls_ : polls_ + quietPollsMade(); }
   // Whether anybody can see the display (a window minimised or covered cannot be): while
   // nobody can, the program flies on but the pacer wakes only ten times a second.
   void displaySeen(bool seen) {
@@ -137,6 +141,8 @@ class PacedPlatform : public Platform {
   void countQuietCalls();
 
   void refresh();
+  // At the moment of a refresh whose wait a key cut short: its picture, as that write left it.
+  void showHeld();
   void recordFrame();
 
   const GlyphSet& glyphs_;
@@ -148,6 +154,11 @@ class PacedPlatform : public Platform {
   const VideoState* video_ = nullptr;
   FrameMaker frames_;
   bool taken_ = false;
+  // The picture of a refresh still to come, while the program has gone on to take a key.
+  VideoState held_;
+  uint64_t heldPolls_ = 0;
+  bool pictureHeld_ = false;
+  bool showingHeld_ = false;
   LiveRecording* recording_ = nullptr;
   KeyLog keyLog_;
   KeysOut* keysOut_ = nullptr;

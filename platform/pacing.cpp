@@ -76,6 +76,7 @@ Pacer::Pacer(Clock& clock, PaceSetting setting)
       refreshes_(static_cast<double>(kRefreshPeriod.count())) {}
 
 void Pacer::resumeNow() {
+  holding_ = false;  // its moment lies in the time the host held the run
   origin_ = clock_.now() - std::chrono::nanoseconds(static_cast<int64_t>(emulated_.ns()));
 }
 
@@ -97,17 +98,39 @@ void Pacer::sleepNs(double ns) {
   clock_.sleepFor(std::chrono::nanoseconds(static_cast<int64_t>(std::ceil(ns))));
 }
 
+bool Pacer::sleepUnlessInputNs(double ns) {
+  const FpEnvironmentKept kept;
+  return clock_.sleepUnlessInput(std::chrono::nanoseconds(static_cast<int64_t>(std::ceil(ns))));
+}
+
+double Pacer::heldShown(double now) {
+  const double ahead = heldMoment_ - now;
+  if (ahead >= static_cast<double>(kShortestSleep.count())) {
+    sleepNs(ahead);
+    now = elapsedNs();
+  }
+  if (showHeld_) showHeld_();
+  holding_ = false;
+  return now;
+}
+
 bool Pacer::refreshReached() {
-  const double now = elapsedNs();
+  double now = elapsedNs();
   const double standing = emulated_.ns();
   emulated_.notBefore(now - static_cast<double>(kLagLimit.count()));
   if (emulated_.ns() != standing) ++laggedBehind_;
+  wokeEarly_ = false;
   // One write may pass several refreshes: they all show the picture it leaves.
   if (refreshes_.reached(emulated_.ns()) == 0) return false;
+  // The held picture first, at its own moment: the one this write left comes after it.
+  if (holding_) now = heldShown(now);
   if (refreshes_.latestIndex() - lastWake_ >= refreshesPerWake_) {
     lastWake_ = refreshes_.latestIndex();
     const double ahead = refreshes_.latest() - now;
-    if (ahead >= static_cast<double>(kShortestSleep.count())) sleepNs(ahead);
+    if (ahead >= static_cast<double>(kShortestSleep.count()) && sleepUnlessInputNs(ahead)) {
+      wokeEarly_ = holding_ = true;
+      heldMoment_ = refreshes_.latest();
+    }
   }
   return true;
 }

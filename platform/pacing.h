@@ -6,13 +6,17 @@
 // and shows the picture as it stands at that moment, so the first frame of each pair, which
 // stands between the pass's two placements, is seen in a fair share of refreshes, as on the PC.
 // Nothing between two refreshes can be seen, so the pacer wakes only for them: the passes up to
-// the next refresh run at once, and the write that reaches it waits for its moment.
+// the next refresh run at once, and the write that reaches it waits for its moment. A key that
+// comes during that wait ends it: the program goes on to its next poll and takes the key there,
+// at the same emulated moment as if the wait had lasted, and the picture the write left is held
+// and shown at its own moment, from the next wait.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +29,13 @@ class Clock {
   // Monotonic.
   virtual std::chrono::nanoseconds now() = 0;
   virtual void sleepFor(std::chrono::nanoseconds duration) = 0;
+  // Sleeps as sleepFor does, but a host that sees its input arrive ends the wait then: true when
+  // it did (input waits to be read), false when the whole time was slept (or a signal cut it
+  // short, as it cuts sleepFor).
+  virtual bool sleepUnlessInput(std::chrono::nanoseconds duration) {
+    sleepFor(duration);
+    return false;
+  }
 };
 
 // The machine's monotonic clock; sleeps really sleep.
@@ -156,10 +167,17 @@ class Pacer {
   // clock's time at the last write or poll.
   double timeNs() const { return paced_ ? emulated_.ns() : lastNowNs_; }
   // The moment of the latest refresh that `written` or `polled` reported, since the pacer began:
-  // emulated time, or the clock's time when unpaced; 0 before the first.
+  // emulated time, or the clock's time when unpaced; 0 before the first. While a held refresh is
+  // shown, its moment.
   std::chrono::nanoseconds lastRefresh() const {
-    return std::chrono::nanoseconds(static_cast<int64_t>(refreshes_.latest()));
+    return std::chrono::nanoseconds(
+        static_cast<int64_t>(holding_ ? heldMoment_ : refreshes_.latest()));
   }
+  // Right after `written` or `polled` reported a refresh: input ended the wait for its moment
+  // before it came. Its picture is then held by the caller, not shown, and shown at its moment
+  // by `showHeld`, called from the next refresh's wait, which first sleeps until then.
+  bool wokeEarly() const { return wokeEarly_; }
+  void showHeldWith(std::function<void()> showHeld) { showHeld_ = std::move(showHeld); }
 
  private:
   bool spent(double emulatedNs) { return refreshes_.mayReach(emulatedNs) && refreshReached(); }
@@ -168,6 +186,9 @@ class Pacer {
   bool clockLooked();
   double elapsedNs();
   void sleepNs(double ns);
+  bool sleepUnlessInputNs(double ns);
+  // Sleeps until the held refresh's moment and has its picture shown; the clock's time after.
+  double heldShown(double now);
 
   Clock& clock_;
   bool paced_;
@@ -179,6 +200,13 @@ class Pacer {
   uint32_t untilClockLook_ = 1;
   uint64_t refreshesPerWake_ = 1;
   uint64_t lastWake_ = 0;  // the index of the refresh the pacer last slept for
+  bool wokeEarly_ = false;
+  // A refresh whose wait input ended: its moment is still to come. While one is held, no wait is
+  // cut short, so the program runs at most one refresh ahead of the clock, however much input
+  // comes.
+  bool holding_ = false;
+  double heldMoment_ = 0;
+  std::function<void()> showHeld_;
 };
 
 }  // namespace tavro

@@ -48,6 +48,8 @@ EM_JS(void, tavro_js_take_keys, (int taking), {
       if (packed === -1) return false;
       if (Module.tavroTaking && packed >= 0) {
         Module.tavroKeys.push(packed | (type === "up" ? 1 << 16 : 0) | (repeat ? 1 << 17 : 0));
+        // A key going down ends the pacer's wait, once this event is handled.
+        if (type === "down") queueMicrotask(() => Module.tavroWake && Module.tavroWake());
       }
       return true;
     };
@@ -166,6 +168,22 @@ EM_JS(void, tavro_js_next_frame, (), {
   Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => callUserCallback(wakeUp)));
 });
 
+// The pacer's wait for a refresh: a timer, which a key going down ends early (1; the timer's
+// end is 0).
+EM_JS(int, tavro_js_sleep_unless_key, (double ms), {
+  return Asyncify.handleSleep((wakeUp) => {
+    const wake = (keyed) => {
+      if (Module.tavroWake !== onKey) return;  // woken already
+      Module.tavroWake = null;
+      clearTimeout(timer);
+      callUserCallback(() => wakeUp(keyed));
+    };
+    const onKey = () => wake(1);
+    const timer = setTimeout(() => wake(0), ms);
+    Module.tavroWake = onKey;
+  });
+});
+
 EM_JS(int, tavro_js_hidden, (), {
   return document.hidden ? 1 : 0;
 });
@@ -266,6 +284,15 @@ void sleepFor(double ms) {
   } else {
     emscripten_sleep(static_cast<unsigned>(ms));  // timers fire late rather than early
   }
+}
+
+bool sleepUnlessKey(double ms) {
+  // As sleepFor, but a key going down ends the timer's wait.
+  if (tavro_js_hidden() != 0) {
+    tavro_js_next_frame();
+    return false;
+  }
+  return tavro_js_sleep_unless_key(ms) != 0;
 }
 
 void yieldMoment() {

@@ -53,6 +53,8 @@ Choice takeChoice();
 // Gives the browser the thread for `ms` milliseconds, or for a moment (its pending events, a
 // repaint): the program's stack is put aside meanwhile (ASYNCIFY) and taken up again after.
 void sleepFor(double ms);
+// The same, but a key going down on the page ends the wait: true when one did.
+bool sleepUnlessKey(double ms);
 void yieldMoment();
 
 }  // namespace tavro::page

@@ -23,6 +23,10 @@ void BrowserPlatform::PageClock::sleepFor(std::chrono::nanoseconds duration) {
   page::sleepFor(static_cast<double>(duration.count()) / 1e6);
 }
 
+bool BrowserPlatform::PageClock::sleepUnlessInput(std::chrono::nanoseconds duration) {
+  return page::sleepUnlessKey(static_cast<double>(duration.count()) / 1e6);
+}
+
 BrowserPlatform::BrowserPlatform(const GlyphSet& glyphs, Options options)
     : PacedPlatform(glyphs, options.pace, std::make_unique<PageClock>()),
       pace_(options.pace),

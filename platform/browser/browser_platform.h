@@ -47,6 +47,7 @@ class BrowserPlatform final : public PacedPlatform {
   class PageClock : public SteadyClock {
    public:
     void sleepFor(std::chrono::nanoseconds duration) override;
+    bool sleepUnlessInput(std::chrono::nanoseconds duration) override;
   };
 
   void takeDisplay() override;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_platform.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -44,8 +45,33 @@ struct TerminalPlatform::Curses {
   int colours = 0;      // ncurses' COLORS
 };
 
+bool TerminalPlatform::InputClock::sleepUnlessInput(std::chrono::nanoseconds duration) {
+  owner_.inputQuiet_ = false;
+  // Before the terminal is taken, keys are not read: whatever waits would end every wait. Once
+  // the terminal has hung up (a program that ignores SIGHUP flies on), nothing more comes.
+  if (!owner_.curses_ || hungUp_) {
+    sleepFor(duration);
+    return false;
+  }
+  if (duration.count() <= 0) return false;
+  const std::chrono::nanoseconds start = now();
+  const timespec t{static_cast<time_t>(duration.count() / 1'000'000'000),
+                   static_cast<long>(duration.count() % 1'000'000'000)};
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  const int ready = ppoll(&p, 1, &t, nullptr);
+  // A signal cuts the wait short as it cuts a sleep: a resize is taken in at the picture.
+  if (ready < 0) return false;
+  owner_.inputQuiet_ = ready == 0;
+  if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    hungUp_ = true;
+    sleepFor(duration - (now() - start));
+    return false;
+  }
+  return ready > 0;
+}
+
 TerminalPlatform::TerminalPlatform(const GlyphSet& glyphs, Options options)
-    : PacedPlatform(glyphs, options.pace) {
+    : PacedPlatform(glyphs, options.pace, std::make_unique<InputClock>(*this)) {
   if (!terminalReachable()) {
     throw PlatformStartError{"standard input and output are not a terminal"};
   }
@@ -238,10 +264,17 @@ void TerminalPlatform::takeInChanges() {
 }
 
 void TerminalPlatform::readKeys() {
+  const bool quiet = inputQuiet_;
+  inputQuiet_ = false;
   takeInChanges();
   if (!curses_) return;
   std::vector<KeyEvent> events;
-  input_.read(events, std::chrono::steady_clock::now());
+  const auto now = std::chrono::steady_clock::now();
+  if (quiet) {
+    input_.take({}, events, now);  // nothing came: only a sequence's rest may be overdue
+  } else {
+    input_.read(events, now);
+  }
   deliver(events);
 }
 

@@ -44,6 +44,19 @@ class TerminalPlatform final : public PacedPlatform {
  private:
   struct Curses;  // ncurses' screen and what depends on the terminal's colours
 
+  // While the terminal is taken, the pacer's wait for a refresh is a wait for the terminal's
+  // input as well: what it sends ends the wait, and a wait that lasted its whole time has seen
+  // that nothing came, so the poll after it need not look again.
+  class InputClock : public SteadyClock {
+   public:
+    explicit InputClock(TerminalPlatform& owner) : owner_(owner) {}
+    bool sleepUnlessInput(std::chrono::nanoseconds duration) override;
+
+   private:
+    TerminalPlatform& owner_;
+    bool hungUp_ = false;
+  };
+
   void takeDisplay() override { takeTerminal(); }
   void giveDisplayBack() override { giveTerminalBack(); }
   void showPicture(const VideoState& video) override;
@@ -79,6 +92,7 @@ class TerminalPlatform final : public PacedPlatform {
   bool writesCells() const;
 
   TerminalInputReader input_{STDIN_FILENO, true};
+  bool inputQuiet_ = false;         // the pacer's wait just ended with nothing to read
   std::unique_ptr<Curses> curses_;  // while the terminal is taken
 
   termios inputModes_{};

@@ -33,6 +33,14 @@ void WindowPlatform::EventClock::sleepFor(std::chrono::nanoseconds duration) {
   SteadyClock::sleepFor(duration);
 }
 
+bool WindowPlatform::EventClock::sleepUnlessInput(std::chrono::nanoseconds duration) {
+  if (owner_.keyWake_ == nullptr || !owner_.keyWake_->hearing() || duration > kLongestSleepSlice) {
+    sleepFor(duration);
+    return false;
+  }
+  return owner_.keyWake_->waitForKey(duration);
+}
+
 bool isInvisibleFallback(const char* driver, const char* asked) {
   if (driver == nullptr) return false;
   const bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
@@ -97,6 +105,7 @@ void WindowPlatform::openWindow() {
     endAfterFailure("the window cannot be opened: " + why);
   }
   watch_ = std::make_unique<X11WindowWatch>(window_);
+  keyWake_ = std::make_unique<X11KeyWake>(window_);
   SDL_SetWindowMinimumSize(window_, 160, 120);
   SDL_ShowWindow(window_);
   SDL_GetWindowSize(window_, &sdlSize_.width, &sdlSize_.height);
@@ -119,6 +128,7 @@ void WindowPlatform::closeWindow() {
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);
   }
+  keyWake_.reset();
   if (watch_ != nullptr) watch_->windowDestroyed();
   watch_.reset();
   window_ = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/paced_platform.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_presenter.h"
+#include "platform/window/x11_key_wake.h"
 #include "platform/window/x11_window_watch.h"
 
 namespace tavro {
@@ -56,6 +57,8 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
    public:
     explicit EventClock(WindowPlatform& owner) : owner_(owner) {}
     void sleepFor(std::chrono::nanoseconds duration) override;
+    // A key pressed in the window ends the wait (X11KeyWake).
+    bool sleepUnlessInput(std::chrono::nanoseconds duration) override;
 
    private:
     WindowPlatform& owner_;
@@ -94,6 +97,7 @@ class WindowPlatform final : public PacedPlatform, private WindowKeyTaker {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<WindowPresenter> presenter_;
   std::unique_ptr<X11WindowWatch> watch_;
+  std::unique_ptr<X11KeyWake> keyWake_;
   std::size_t refreshMoments_ = 0;
   std::size_t picturesShown_ = 0;
   // Nothing is drawn while the window cannot be seen; the program runs on.

@@ -21,6 +21,17 @@ const kTypes = {
   ".png": "image/png",
 };
 
+// An init script: the program's own object, kept as window.tavroModule when the page makes it
+// (its key queue, tavroKeys, is emptied one key a poll by the program's reads).
+export const keepModule = () => {
+  let make;
+  Object.defineProperty(window, "createTavro", {
+    configurable: true,
+    get: () => make,
+    set: (f) => { make = (m) => { window.tavroModule = m; return f(m); }; },
+  });
+};
+
 // Serves the site on a port the system chooses; counts the bytes it sends.
 export async function startServer() {
   const served = { bytes: 0 };

@@ -465,6 +465,31 @@ TEST(TavroHovering, EachPictureReachesTheTerminalInOneWrite) {
   ASSERT_TRUE(s.wait().has_value());
 }
 
+// A key typed while the program waits for the next refresh is taken then, not at that refresh:
+// typed right after a picture has come, its report comes before the next picture. Were the key
+// read only after the refresh, the next picture would come first, every time.
+TEST(TerminalProbe, AKeyIsTakenBeforeTheNextPictureComes) {
+  PtySession s(kProbe, {"hover", "keys"}, terminalOptions(80, 25, true));
+  ASSERT_TRUE(s.started());
+  ASSERT_TRUE(s.reportsContain("flying\n")) << s.output();
+  constexpr int kKeys = 10;
+  int beforeThePicture = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const std::size_t shown = s.output().size();
+    ASSERT_TRUE(s.readUntil([&] { return s.output().size() > shown; })) << "no picture came";
+    const std::size_t sentAt = s.output().size();
+    const std::size_t reported = lines(s.reports()).size();
+    s.send("p");
+    ASSERT_TRUE(s.readUntil([&] { return lines(s.reports()).size() > reported; })) << i;
+    EXPECT_EQ(lines(s.reports()).back(), "key 112");
+    if (s.output().size() == sentAt) ++beforeThePicture;
+  }
+  // A busy machine may hold the test itself back for a refresh now and then.
+  EXPECT_GE(beforeThePicture, kKeys - 2);
+  s.send("x");
+  ASSERT_TRUE(s.wait().has_value());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, TavroInTerminal,
                          ::testing::Values(SizeCase{"Small80x25", 80, 25},
                                            SizeCase{"Large330x105", 330, 105}),

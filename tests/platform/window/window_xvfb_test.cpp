@@ -659,5 +659,56 @@ TEST(WindowStart, OneLineNamesTheDisplaysTried) {
   }
 }
 
+// A key pressed while the program waits for the next refresh is taken then, not at that
+// refresh: pressed right after a refresh was shown, the report that first counts it counts no
+// refresh more. Were it read only after the next refresh, that refresh would always come first.
+TEST_F(WindowUnderXvfb, AKeyIsTakenBeforeTheNextRefresh) {
+  Child probe({kProbe, "fly"}, on(x_), x_.dir().file("out.txt"), x_.dir().file("err.txt"), true);
+  const std::string window = x_.windowOf(probe.pid());
+  ASSERT_FALSE(window.empty()) << err();
+  ASSERT_TRUE(showsInTime(x_, window, false, &probe));
+  x_.run("xdotool windowfocus --sync " + window);
+  // The first whole report from byte `from` on whose counts `reached` holds, read as they come.
+  const auto firstReport = [&](std::size_t from,
+                               const std::function<bool(const Counts&)>& reached) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string& all = probe.reports();
+      for (std::size_t at = all.find("passes ", from); at != std::string::npos;
+           at = all.find("passes ", at + 1)) {
+        const std::size_t lineEnd = all.find('\n', at);
+        if (lineEnd == std::string::npos) break;
+        Counts c;
+        std::istringstream in(all.substr(at, lineEnd - at));
+        std::string word;
+        in >> word >> c.passes >> word >> c.refreshes >> word >> c.shown >> c.kind >> word >>
+            c.keys;
+        if (reached(c)) return c;
+      }
+      std::this_thread::sleep_for(200us);
+    }
+    return Counts{};
+  };
+  // One xdotool for all the keys: starting one takes longer than a refresh.
+  FILE* typist = popen(("DISPLAY=" + x_.display() + " xdotool - 2>/dev/null").c_str(), "w");
+  ASSERT_NE(typist, nullptr);
+  constexpr int kKeys = 10;
+  int beforeTheRefresh = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const Counts before = lastCounts(probe);
+    const std::size_t from = probe.reports().size();
+    const Counts woken =
+        firstReport(from, [&](const Counts& n) { return n.refreshes > before.refreshes; });
+    std::fputs("key p\n", typist);
+    std::fflush(typist);
+    const Counts taken = firstReport(from, [&](const Counts& n) { return n.keys > woken.keys; });
+    ASSERT_GT(taken.keys, woken.keys) << i;
+    if (taken.refreshes == woken.refreshes) ++beforeTheRefresh;
+  }
+  pclose(typist);
+  // A busy machine may hold the test itself back for a refresh now and then.
+  EXPECT_GE(beforeTheRefresh, kKeys - 2);
+}
+
 }  // namespace
 }  // namespace tavro::testing

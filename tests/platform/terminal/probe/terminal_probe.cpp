@@ -7,7 +7,7 @@
 //   terminal_probe error    takes the terminal, shows a picture, then fails: the error
 //                           report, "Error 5 at pgm-ctr: 4"
 //   terminal_probe hover    takes the terminal, then writes and polls as a hovering pass does,
-//                           for ever
+//                           for ever; `hover keys` reports each key taken as "key CHAR"
 //   terminal_probe crash N  takes the terminal, then raises signal N
 //   terminal_probe graphics takes the terminal, reports what detection found ("graphics kitty
 //                           cell 9x18 most 0x0 sync 1 edits 1 at 8,0 64x24 576x432": the
@@ -48,14 +48,16 @@ using testing::kPassesPerReport;
 using testing::report;
 
 // The hovering pass: two frames' worth of bytes, then a poll.
-[[noreturn]] void hover(Screen& screen, Platform& platform) {
+[[noreturn]] void hover(Screen& screen, Platform& platform, bool reportKeys) {
   bool reported = false;
   for (int pass = 0;; ++pass) {
     // Something that changes, so that pictures are sent.
     screen.surface().pixels[static_cast<size_t>(pass % kPixelBytes)] ^= 0xFF;
     platform.surfaceWritten(310);
     platform.surfaceWritten(310);
-    if (platform.takeKey() == KeyPress{'x', 0}) screen.endProgram();
+    const std::optional<KeyPress> key = platform.takeKey();
+    if (key == KeyPress{'x', 0}) screen.endProgram();
+    if (key && reportKeys) report("key " + std::to_string(key->character));
     if (!reported) {
       report("flying");
       reported = true;
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
       if (*key == KeyPress{'x', 0}) screen.endProgram();
     }
   }
-  if (scenario == "hover") hover(screen, platform);
+  if (scenario == "hover") hover(screen, platform, argc == 3 && std::strcmp(argv[2], "keys") == 0);
   if (scenario == "crash" && argc == 3) {
     report("ready");
     raise(std::atoi(argv[2]));
