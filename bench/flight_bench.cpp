@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "flight/program.h"
+#include "platform/paced_platform.h"
 #include "screen/blocks.h"
 #include "support/test_support.h"
 
@@ -40,5 +41,36 @@ void BM_twoBarePlacements(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_twoBarePlacements);
+
+// The same passes on the paced platform of the live backends, unpaced (TAVRO_SPEED=max), with a
+// backend that shows nothing and reads no input: the paced platform's own share of a pass, set
+// beside the headless one's above.
+class ShowingNothing final : public PacedPlatform {
+ public:
+  ShowingNothing() : PacedPlatform(testing::pcGlyphs(), PaceSetting{std::nullopt}) {}
+
+ private:
+  void takeDisplay() override {}
+  void giveDisplayBack() override {}
+  void showPicture(const VideoState&) override {}
+  void showText(std::string_view) override {}
+  void readInput() override {}
+};
+
+void BM_flightPassUnpacedDisplay(benchmark::State& state) {
+  ShowingNothing platform;
+  Screen screen(platform);
+  FrameSet frameSet;
+  buildFramesAndTitle(screen, buildMacroTexts(), frameSet);
+  FlightState flight;
+  const Frames frames = frameSet.frames();
+  for (auto _ : state) {
+    flightPass(screen, flight, frames);
+    benchmark::DoNotOptimize(flight);
+  }
+  state.counters["passes/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_flightPassUnpacedDisplay);
 
 }  // namespace

@@ -14,15 +14,22 @@ void checkStep(int place) {
   checkPendingFault<fault::Precision::single>(place);
 }
 
+// A placement computes nothing that flags a fault; what its check finds, the platform's work in
+// it left (or its poll before it, unchecked when no key came). A platform that keeps the flags
+// leaves none, and the status read costs more than the placement's rows.
+[[gnu::always_inline]] inline void checkPlacement(const Screen& screen, int place) {
+  if (!screen.platform().keepsFlags()) checkStep(place);
+}
+
 // Inline, with the placements in it: as a call its arguments and the pass's state went through
 // the stack.
 [[gnu::always_inline]] inline void placePair(Screen& screen, float x, float y,
                                              const BlockStorage& first, int firstPlace,
                                              const BlockStorage& second, int secondPlace) {
   screen.at(firstPlace).placeBlock(x, y, first, kCopyInverted);
-  checkStep(firstPlace);
+  checkPlacement(screen, firstPlace);
   screen.at(secondPlace).placeBlock(x, y, second, kCopyInverted);
-  checkStep(secondPlace);
+  checkPlacement(screen, secondPlace);
 }
 
 // A movement key: one step along one axis, and the tilt fed.

@@ -11,6 +11,9 @@ namespace tavro {
 PacedPlatform::PacedPlatform(const GlyphSet& glyphs, PaceSetting pace, std::unique_ptr<Clock> clock)
     : glyphs_(glyphs), clock_(std::move(clock)), pacer_(*clock_, pace) {
   pacer_.showHeldWith([this] { showHeld(); });
+  // The backend's work, the recording's and the pacer's sleep run with the environment kept; the
+  // rest computes in integers and in times, which only round.
+  sayKeepsFlags();
 }
 
 void PacedPlatform::writeKeys(KeysOut* keys) {

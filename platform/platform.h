@@ -27,6 +27,20 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
+  // Whether every call leaves the floating-point exception flags as it found them, whatever the
+  // host does meanwhile. Then a fault can be pending after a step only by the step's own
+  // arithmetic, and a step that has none (a placement: its rounding of the point flags nothing)
+  // needs no look at the status after it. Fixed for the platform's life.
+  bool keepsFlags() const { return keepsFlags_; }
+
+ protected:
+  // For a backend that keeps the flags across all of its work, in every call.
+  void sayKeepsFlags() { keepsFlags_ = true; }
+
+ private:
+  bool keepsFlags_ = false;
+
+ public:
   // Display.
   virtual DisplayStart displayStart() = 0;
   // The adapter's state that the display shows, for the whole run; called once by the screen
@@ -40,6 +54,7 @@ class Platform {
   void surfaceWritten(std::size_t bytes) {
     if (quiet_.calls != 0) {
       --quiet_.calls;
+      quiet_.bytes += bytes;
       return;
     }
     written(bytes);
@@ -69,16 +84,18 @@ class Platform {
   // waiting, no input or refresh or clock look due), so that the count is all that would have
   // happened; it ends the allowance before it looks at its own state again.
   struct QuietCalls {
-    uint32_t calls = 0;  // left, when allowed; made, when ended
-    uint32_t polls = 0;  // of those made
+    uint32_t calls = 0;     // left, when allowed; made, when ended
+    uint32_t polls = 0;     // of those made
+    std::size_t bytes = 0;  // written by the writes of those made
   };
   void allowQuietCalls(uint32_t calls) {
-    quiet_ = {calls, 0};
+    quiet_ = {calls, 0, 0};
     allowed_ = calls;
   }
   uint32_t quietPollsMade() const { return quiet_.polls; }
+  std::size_t quietBytesMade() const { return quiet_.bytes; }
   QuietCalls endQuietCalls() {
-    const QuietCalls made{allowed_ - quiet_.calls, quiet_.polls};
+    const QuietCalls made{allowed_ - quiet_.calls, quiet_.polls, quiet_.bytes};
     quiet_ = {};
     allowed_ = 0;
     return made;

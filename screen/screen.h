@@ -29,6 +29,7 @@ class Screen {
   DisplaySurface& surface() { return surface_; }
   const DisplaySurface& surface() const { return surface_; }
   Platform& platform() { return platform_; }
+  const Platform& platform() const { return platform_; }
 
   // The place in the program from which the next operations are called: the number that the
   // error report gives after "pgm-ctr:". Returns *this so that a call reads

@@ -1,15 +1,18 @@
-// The program itself in the terminal backend, unpaced (as TAVRO_SPEED=max runs it), its polls
-// counted in memory: after a second of flight it counts the passes of the next SECONDS and
-// reports "passes_per_second N" on file descriptor 3, then ends as the program's x does. Run it
-// in a pseudo-terminal (bench/pacing-hover does).
+// The program itself in the terminal backend, unpaced (as TAVRO_SPEED=max runs it): after a
+// second of flight it counts the passes of the next SECONDS and reports "passes_per_second N" on
+// file descriptor 3, then flies on until its x comes (bench/pacing-hover sends it). The passes
+// are the polls of the backend's own key log, read by a thread of its own that sleeps between two
+// looks, so that the program runs on the backend exactly as a person's run does, with no layer
+// between them. Run it in a pseudo-terminal (bench/pacing-hover does).
 //
 //   terminal_speed [SECONDS]   (default 3)
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "flight/program.h"
 #include "platform/glyphs.h"
@@ -22,8 +25,25 @@ namespace {
 
 using Wall = std::chrono::steady_clock;
 
-// The clock is looked at every this many passes: often enough for a window of seconds.
-constexpr uint64_t kPassesPerLook = testing::kPassesPerReport * 4096;
+// The counting thread takes no signal: an ending signal goes to the program's own thread, which
+// gives the terminal back.
+std::thread countingThread(const KeyLog& log, double seconds) {
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread counting([&log, seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const Wall::time_point from = Wall::now();
+    const uint64_t fromPasses = log.polls();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const uint64_t passes = log.polls();
+    const double elapsed = std::chrono::duration<double>(Wall::now() - from).count();
+    testing::report("passes_per_second " +
+                    std::to_string(static_cast<double>(passes - fromPasses) / elapsed));
+  });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return counting;
+}
 
 }  // namespace
 
@@ -32,24 +52,7 @@ int main(int argc, char** argv) {
   if (seconds <= 0) return 2;
   static const GlyphSet glyphs = loadPcGlyphs();
   TerminalPlatform terminal(glyphs, TerminalPlatform::Options{PaceSetting{std::nullopt}});
-  const Wall::time_point start = Wall::now();
-  Wall::time_point from{};
-  uint64_t fromPasses = 0;
-  testing::CountingPlatform counted(terminal, [&](uint64_t passes) {
-    if (passes % kPassesPerLook != 0) return;
-    const Wall::time_point now = Wall::now();
-    if (fromPasses == 0) {
-      if (now - start >= std::chrono::seconds(1)) {
-        from = now;
-        fromPasses = passes;
-      }
-      return;
-    }
-    const double elapsed = std::chrono::duration<double>(now - from).count();
-    if (elapsed < seconds) return;
-    testing::report("passes_per_second " +
-                    std::to_string(static_cast<double>(passes - fromPasses) / elapsed));
-    terminal.exit(0, EndReason::programEnd);
-  });
-  runProgram(counted);
+  // The process ends inside the program's end, with the thread asleep or done.
+  countingThread(terminal.keyLog(), seconds).detach();
+  runProgram(terminal);
 }

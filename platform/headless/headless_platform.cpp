@@ -10,6 +10,9 @@ namespace tavro {
 HeadlessPlatform::HeadlessPlatform(const GlyphSet& glyphs, Options options)
     : glyphs_(glyphs), options_(std::move(options)), keys_(std::move(options_.keys)) {
   std::sort(options_.snapshotPasses.begin(), options_.snapshotPasses.end());
+  // Counting, the key script and the queue compute in integers; the snapshots keep the flags, and
+  // the recording's callbacks must (see Options).
+  sayKeepsFlags();
 }
 
 void HeadlessPlatform::switchMode(uint8_t adapterMode) {
@@ -19,12 +22,20 @@ void HeadlessPlatform::switchMode(uint8_t adapterMode) {
 }
 
 void HeadlessPlatform::written(std::size_t bytes) {
+  countQuietCalls();
   bytesWritten_ += bytes;
   if (options_.onWritten && surface_) options_.onWritten(bytes, *surface_);
+  allowUneventfulCalls();
 }
 
 std::optional<KeyPress> HeadlessPlatform::polled() {
+  countQuietCalls();
   const uint64_t pass = ++passes_;
+  // Until the next poll at which something is due, with no key waiting, a poll only counts.
+  if (pass < nextDue_ && queue_.empty()) {
+    allowUneventfulCalls();
+    return std::nullopt;
+  }
   if (options_.onPolled && surface_) options_.onPolled(*surface_);
   keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
   auto& snaps = options_.snapshotPasses;
@@ -44,10 +55,34 @@ std::optional<KeyPress> HeadlessPlatform::polled() {
   if (options_.passLimit && pass >= *options_.passLimit) {
     end({0, HeadlessEnd::Kind::limit});
   }
-  return queue_.pop();
+  // Every poll is due while a recording follows them.
+  if (!options_.onPolled) {
+    nextDue_ = std::min({keys_.nextPass(),
+                         nextSnapshot_ < snaps.size() ? snaps[nextSnapshot_] : UINT64_MAX,
+                         options_.passLimit.value_or(UINT64_MAX)});
+  }
+  const std::optional<KeyPress> key = queue_.pop();
+  allowUneventfulCalls();
+  return key;
+}
+
+void HeadlessPlatform::allowUneventfulCalls() {
+  if (options_.onWritten || options_.onPolled || !queue_.empty()) return;
+  const uint64_t next = passes_ + 1;
+  // Among that many calls at most that many polls: none reaches the one due.
+  if (nextDue_ > next) {
+    allowQuietCalls(static_cast<uint32_t>(std::min<uint64_t>(nextDue_ - next, UINT32_MAX)));
+  }
+}
+
+void HeadlessPlatform::countQuietCalls() {
+  const QuietCalls made = endQuietCalls();
+  passes_ += made.polls;
+  bytesWritten_ += made.bytes;
 }
 
 void HeadlessPlatform::exit(int status, EndReason reason) {
+  countQuietCalls();
   end({status,
        reason == EndReason::programEnd ? HeadlessEnd::Kind::exit : HeadlessEnd::Kind::error});
 }

@@ -34,8 +34,10 @@ class HeadlessPlatform final : public Platform {
     std::function<void(uint64_t pass, const VideoState&)> onSnapshot;
     // Called after every write of the picture and at every poll, with the video state as it
     // stands: what a recording of the run as the paced display shows it needs. They run in the
-    // program's floating-point environment, at every write: the arithmetic of times raises no
-    // flag the program looks for, and whatever does more keeps the flags itself (GifTimeline).
+    // program's floating-point environment, at every write, and must leave its exception flags
+    // as they found them (the platform keeps the flags, so the program does not look after a
+    // placement): the arithmetic of times raises no flag the program looks for, and whatever
+    // does more keeps the flags itself (GifTimeline).
     std::function<void(std::size_t bytes, const VideoState&)> onWritten;
     std::function<void(const VideoState&)> onPolled;
   };
@@ -51,10 +53,13 @@ class HeadlessPlatform final : public Platform {
   [[noreturn]] void exit(int status, EndReason reason) override;
 
   // Puts a key press into the queue now (dropped when 15 are waiting).
-  bool press(KeyPress key) { return queue_.push(key); }
+  bool press(KeyPress key) {
+    countQuietCalls();
+    return queue_.push(key);
+  }
 
-  uint64_t passes() const { return passes_; }
-  std::size_t bytesWritten() const { return bytesWritten_; }
+  uint64_t passes() const { return passes_ + quietPollsMade(); }
+  std::size_t bytesWritten() const { return bytesWritten_ + quietBytesMade(); }
   const std::string& textScreen() const { return text_; }
   // The video state as it stood when the display last left a graphics mode, if it ever did.
   const std::optional<VideoState>& lastGraphicsPicture() const { return lastGraphics_; }
@@ -72,6 +77,7 @@ class HeadlessPlatform final : public Platform {
   std::size_t nextSnapshot_ = 0;
   KeyQueue queue_;
   uint64_t passes_ = 0;
+  uint64_t nextDue_ = 0;  // the next poll with a key, a snapshot or the limit; 0: the next one
   std::size_t bytesWritten_ = 0;
   std::string text_;
   std::optional<VideoState> lastGraphics_;
@@ -79,6 +85,11 @@ class HeadlessPlatform final : public Platform {
 
   void written(std::size_t bytes) override;
   std::optional<KeyPress> polled() override;
+  // Up to the poll before the next one due, with no key waiting and no callback to call, the
+  // writes and polls are let pass uncalled; every entry that looks at the counts first counts
+  // those made.
+  void allowUneventfulCalls();
+  void countQuietCalls();
   [[noreturn]] void end(HeadlessEnd how);
 };
 

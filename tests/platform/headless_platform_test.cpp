@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <string>
 
+#include "pc/fault_flags.h"
 #include "platform/key_queue.h"
 #include "platform/replay_script.h"
 
@@ -94,6 +96,78 @@ TEST(HeadlessPlatform, PicturesAtPollsAndTheLimitStopsBeforeTheKey) {
   EXPECT_EQ(seen, (std::vector<uint64_t>{1, 3}));
   EXPECT_EQ(p.passes(), 3u);
   ASSERT_NE(p.lastPictureOfRun(), nullptr);
+}
+
+// The platform says it keeps the floating-point flags, so the flight loop does not look for a
+// fault after a placement: whatever writing a picture does to them is undone, and the program's
+// own flags stay as they were.
+TEST(HeadlessPlatform, APicturesWorkLeavesTheProgramsFlags) {
+#if !TAVRO_HAS_FP_FLAGS
+  GTEST_SKIP() << "this platform has no floating-point exception flags (WebAssembly)";
+#else
+  struct Case {
+    const char* what;
+    int programs;  // raised by the program before the poll
+    void (*spoil)();
+  };
+  const Case cases[] = {
+      {"faults raised", FE_UNDERFLOW,
+       [] { std::feraiseexcept(fault::kInvalid | fault::kDivisionByZero | fault::kOverflow); }},
+      {"the program's flags cleared", fault::kInvalid, [] { std::feclearexcept(FE_ALL_EXCEPT); }},
+  };
+  for (const Case& c : cases) {
+    VideoState surface;
+    HeadlessPlatform::Options o;
+    o.snapshotPasses = {2};
+    o.onSnapshot = [&](uint64_t, const VideoState&) { c.spoil(); };
+    HeadlessPlatform p(kNoGlyphs, o);
+    EXPECT_TRUE(p.keepsFlags());
+    p.attach(surface);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(c.programs);
+    for (int i = 0; i < 3; ++i) {
+      p.takeKey();
+      p.surfaceWritten(310);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT & ~FE_INEXACT), c.programs) << c.what;
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+}
+
+// Scripted keys, snapshots, keys pressed meanwhile and the limit, each at polls of its own, far
+// apart: each comes at its own poll, whatever lies between.
+TEST(HeadlessPlatform, EachDuePollHappensAtItsPass) {
+  VideoState surface;
+  HeadlessPlatform::Options o;
+  o.keys = {{2, {'a', 0}}, {40, {'b', 0}}, {40, {'c', 0}}, {900, {'d', 0}}};
+  o.snapshotPasses = {7, 333, 40};
+  o.passLimit = 1000;
+  std::vector<uint64_t> snapshots;
+  o.onSnapshot = [&](uint64_t pass, const VideoState&) { snapshots.push_back(pass); };
+  HeadlessPlatform p(kNoGlyphs, o);
+  p.attach(surface);
+  std::vector<std::pair<uint64_t, uint8_t>> taken;
+  std::size_t bytes = 0;
+  try {
+    for (uint64_t poll = 1; poll <= 2000; ++poll) {
+      if (poll == 500) p.press({'e', 0});  // taken at poll 500
+      if (const auto key = p.takeKey()) taken.emplace_back(poll, key->character);
+      // The counts stand as every call made them, whichever the platform let pass.
+      ASSERT_EQ(p.passes(), poll);
+      p.surfaceWritten(poll % 7);
+      bytes += poll % 7;
+      ASSERT_EQ(p.bytesWritten(), bytes);
+    }
+    FAIL() << "no stop at the limit";
+  } catch (const HeadlessEnd& end) {
+    EXPECT_EQ(end.kind, HeadlessEnd::Kind::limit);
+  }
+  const std::vector<std::pair<uint64_t, uint8_t>> expected = {
+      {2, 'a'}, {40, 'b'}, {41, 'c'}, {500, 'e'}, {900, 'd'}};
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(snapshots, (std::vector<uint64_t>{7, 40, 333}));
+  EXPECT_EQ(p.passes(), 1000u);
 }
 
 TEST(HeadlessPlatform, ExitUnwindsWithItsReason) {

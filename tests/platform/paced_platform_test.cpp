@@ -392,6 +392,7 @@ TEST(PacedPlatform, TheBackendsWorkLeavesTheProgramsFloatingPointEnvironment) {
     {
       RecordingBackend b;
       b.spoil = s.spoil;
+      EXPECT_TRUE(b.keepsFlags());  // so the flight loop does not look after a placement
       VideoState video;
       video.adapterMode = adapter::kGraphics320;
       b.attach(video);
