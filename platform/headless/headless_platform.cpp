@@ -31,11 +31,6 @@ void HeadlessPlatform::written(std::size_t bytes) {
 std::optional<KeyPress> HeadlessPlatform::polled() {
   countQuietCalls();
   const uint64_t pass = ++passes_;
-  // Until the next poll at which something is due, with no key waiting, a poll only counts.
-  if (pass < nextDue_ && queue_.empty()) {
-    allowUneventfulCalls();
-    return std::nullopt;
-  }
   if (options_.onPolled && surface_) options_.onPolled(*surface_);
   keys_.keysAt(pass, [this](KeyPress key) { queue_.push(key); });
   auto& snaps = options_.snapshotPasses;
