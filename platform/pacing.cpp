@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "platform/fp_environment.h"
+#include "platform/timed_wait.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +20,7 @@ std::chrono::nanoseconds SteadyClock::now() {
 
 void SteadyClock::sleepFor(std::chrono::nanoseconds duration) {
   if (duration.count() <= 0) return;
-  timespec t{};
-  t.tv_sec = static_cast<time_t>(duration.count() / 1'000'000'000);
-  t.tv_nsec = static_cast<long>(duration.count() % 1'000'000'000);
+  const timespec t = timespecOf(duration);
   // A signal cuts the sleep short; the pacer sleeps again on the next write if still ahead.
   nanosleep(&t, nullptr);
 }

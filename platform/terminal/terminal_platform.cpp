@@ -17,6 +17,7 @@
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_restore.h"
 #include "platform/terminal/terminal_terminfo.h"
+#include "platform/timed_wait.h"
 #include "platform/write_all.h"
 
 #define NCURSES_NOMACROS
@@ -55,10 +56,8 @@ bool TerminalPlatform::InputClock::sleepUnlessInput(std::chrono::nanoseconds dur
   }
   if (duration.count() <= 0) return false;
   const std::chrono::nanoseconds start = now();
-  const timespec t{static_cast<time_t>(duration.count() / 1'000'000'000),
-                   static_cast<long>(duration.count() % 1'000'000'000)};
   pollfd p{STDIN_FILENO, POLLIN, 0};
-  const int ready = ppoll(&p, 1, &t, nullptr);
+  const int ready = pollFor(p, duration);
   // A signal cuts the wait short as it cuts a sleep: a resize is taken in at the picture.
   if (ready < 0) return false;
   owner_.inputQuiet_ = ready == 0;

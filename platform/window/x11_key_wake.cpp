@@ -4,11 +4,12 @@
 #include <poll.h>
 
 #include <cstring>
-#include <ctime>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #endif
+
+#include "platform/timed_wait.h"
 
 namespace tavro {
 
@@ -40,11 +41,8 @@ bool X11KeyWake::waitForKey(std::chrono::nanoseconds duration) {
   for (;;) {
     const auto left = end - std::chrono::steady_clock::now();
     if (left.count() <= 0) return false;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec t{static_cast<time_t>(ns / 1'000'000'000),
-                     static_cast<long>(ns % 1'000'000'000)};
     pollfd p{ConnectionNumber(display), POLLIN, 0};
-    if (ppoll(&p, 1, &t, nullptr) <= 0) return false;
+    if (pollFor(p, std::chrono::duration_cast<std::chrono::nanoseconds>(left)) <= 0) return false;
     // Read and let go: the program takes the key from SDL's connection. What the server sends
     // every client (a keyboard mapping changed) waits on.
     bool key = false;
