@@ -27,20 +27,6 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Whether every call leaves the floating-point exception flags as it found them, whatever the
-  // host does meanwhile. Then a fault can be pending after a step only by the step's own
-  // arithmetic, and a step that has none (a placement: its rounding of the point flags nothing)
-  // needs no look at the status after it. Fixed for the platform's life.
-  bool keepsFlags() const { return keepsFlags_; }
-
- protected:
-  // For a backend that keeps the flags across all of its work, in every call.
-  void sayKeepsFlags() { keepsFlags_ = true; }
-
- private:
-  bool keepsFlags_ = false;
-
- public:
   // Display.
   virtual DisplayStart displayStart() = 0;
   // The adapter's state that the display shows, for the whole run; called once by the screen
@@ -78,7 +64,16 @@ class Platform {
   // Process exit with a status; never returns to the caller.
   [[noreturn]] virtual void exit(int status, EndReason reason) = 0;
 
+  // Whether every call leaves the floating-point exception flags as it found them, whatever the
+  // host does meanwhile. Then a fault can be pending after a step only by the step's own
+  // arithmetic, and a step that has none (a placement: its rounding of the point flags nothing)
+  // needs no look at the status after it. Fixed for the platform's life.
+  bool keepsFlags() const { return keepsFlags_; }
+
  protected:
+  // For a backend that keeps the flags across all of its work, in every call.
+  void sayKeepsFlags() { keepsFlags_ = true; }
+
   // Writes and polls the backend lets pass without being called: each only counted, until the
   // backend ends the allowance. A backend allows what it knows to be uneventful (no key
   // waiting, no input or refresh or clock look due), so that the count is all that would have
@@ -106,6 +101,7 @@ class Platform {
   virtual void written(std::size_t bytes) = 0;
   virtual std::optional<KeyPress> polled() = 0;
 
+  bool keepsFlags_ = false;
   QuietCalls quiet_;
   uint32_t allowed_ = 0;
 };
